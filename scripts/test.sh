@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, then configures, builds and runs every test
+# under each preset given (default: the release build, the address/undefined sanitizers, the
+# thread sanitizer and a short run of every fuzz target).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+presets=("$@")
+((${#presets[@]})) || presets=(default asan tsan fuzz)
+jobs=$(nproc)
+for preset in "${presets[@]}"; do
+  echo "=== preset $preset ==="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = fuzz ]; then
+    ctest --preset fuzz -R '^fuzz_' -j "$jobs"
+  else
+    ctest --preset "$preset" -j "$jobs"
+  fi
+done
