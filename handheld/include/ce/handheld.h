@@ -39,6 +39,15 @@ void ReloadProfile();
 // Parses profile text; false with a message when a known key has a malformed value.
 bool ParseProfile(const std::string& text, DeviceProfile& out, std::string& error);
 
+// Device paths ("\Program Files\App\x.dat") to host paths inside the device's fs/ folder:
+// exact names first, then a case-insensitive match in each folder; doubled separators are
+// accepted; ".." past the root or a symbolic link that leads outside fs/ is refused with
+// ERROR_ACCESS_DENIED. The host path may name something that does not exist yet (its last
+// part keeps the spelling asked for). False with the error number otherwise.
+bool MapDevicePath(const std::u16string& devicePath, std::string& hostPath, DWORD& error);
+// The device path of a host path inside fs/; false when it lies outside.
+bool DevicePathFromHost(const std::string& hostPath, std::u16string& devicePath);
+
 // GetTickCount's source. Tests install a fake clock; nullptr restores the real one.
 using TickSource = DWORD (*)();
 void SetTickSource(TickSource source);
