@@ -11,10 +11,11 @@ jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== preset $preset ==="
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
   if [ "$preset" = fuzz ]; then
+    cmake --build --preset fuzz --target fuzz_all -j "$jobs"
     ctest --preset fuzz -R '^fuzz_' -j "$jobs"
   else
+    cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
   fi
 done
