@@ -1,0 +1,194 @@
+// The device profile (device.ini): screen size, platform type, OS version, language, phone
+// module and system colours. Sections and keys this file does not know are skipped so that
+// other parts of the handheld can keep their own settings in the same file.
+#include <ce/handheld.h>
+#include <ce/wstring.h>
+
+#include <charconv>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "device/device_internal.h"
+
+namespace ce {
+namespace {
+
+std::string Trim(std::string_view s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return s;
+}
+
+// A whole-string unsigned number, decimal or hexadecimal with 0x, no larger than max.
+bool ParseNumber(const std::string& text, uint64_t max, uint64_t& value) {
+    std::string_view digits = text;
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits.remove_prefix(2);
+        base = 16;
+    }
+    if (digits.empty()) return false;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    return ec == std::errc() && end == digits.data() + digits.size() && value <= max;
+}
+
+struct KeyHandler {
+    const char* section;
+    const char* key;
+    // Stores the value in the profile; false when it is malformed.
+    bool (*apply)(const std::string& value, DeviceProfile& profile);
+};
+
+template <class T, uint64_t Min, uint64_t Max>
+bool StoreNumber(const std::string& value, T& field) {
+    uint64_t n = 0;
+    if (!ParseNumber(value, Max, n) || n < Min) return false;
+    field = static_cast<T>(n);
+    return true;
+}
+
+const KeyHandler kKeys[] = {
+    {"screen", "width",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreNumber<int, 1, 8192>(v, p.screenWidth);
+     }},
+    {"screen", "height",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreNumber<int, 1, 8192>(v, p.screenHeight);
+     }},
+    {"system", "platform",
+     [](const std::string& v, DeviceProfile& p) {
+         std::u16string text;
+         if (v.empty() || v.size() > 64 || !TryFromUtf8(v, text)) return false;
+         p.platformType = text;
+         return true;
+     }},
+    {"system", "os_major",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreNumber<DWORD, 0, 0xFFFFFFFF>(v, p.osMajor);
+     }},
+    {"system", "os_minor",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreNumber<DWORD, 0, 0xFFFFFFFF>(v, p.osMinor);
+     }},
+    {"system", "language",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreNumber<WORD, 0, 0xFFFF>(v, p.languageId);
+     }},
+    {"system", "phone",
+     [](const std::string& v, DeviceProfile& p) {
+         if (v != "0" && v != "1") return false;
+         p.phone = v == "1";
+         return true;
+     }},
+    {"colors", "highlight",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreNumber<COLORREF, 0, 0x00FFFFFF>(v, p.highlightColor);
+     }},
+    {"colors", "window",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreNumber<COLORREF, 0, 0x00FFFFFF>(v, p.windowColor);
+     }},
+};
+
+std::mutex g_lock;
+// Every profile ever read stays alive, so references handed out by Profile() never dangle
+// when another thread reloads it.
+std::deque<DeviceProfile> g_profiles;
+bool g_loaded = false;
+unsigned g_loadedGeneration = 0;
+
+DeviceProfile ReadProfileFile() {
+    DeviceProfile profile;
+    std::string path = DeviceRoot() + "/device.ini";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return profile;  // a device without a profile is the default device
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    DeviceProfile parsed;
+    if (!ParseProfile(text.str(), parsed, error)) {
+        std::fprintf(stderr, "handheld: %s: %s; using the default profile\n", path.c_str(),
+                     error.c_str());
+        return profile;
+    }
+    return parsed;
+}
+
+}  // namespace
+
+bool ParseProfile(const std::string& text, DeviceProfile& out, std::string& error) {
+    DeviceProfile profile;
+    std::string section;
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(lines, raw)) {
+        ++lineNumber;
+        std::string line = Trim(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        auto where = [&] { return "line " + std::to_string(lineNumber) + ": "; };
+        if (line[0] == '[') {
+            if (line.back() != ']' || line.size() < 3) {
+                error = where() + "malformed section header";
+                return false;
+            }
+            section = Lower(Trim(std::string_view(line).substr(1, line.size() - 2)));
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            error = where() + "expected key=value";
+            return false;
+        }
+        std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
+        std::string value = Trim(std::string_view(line).substr(eq + 1));
+        for (const KeyHandler& handler : kKeys) {
+            if (section == handler.section && key == handler.key) {
+                if (!handler.apply(value, profile)) {
+                    error = where() + "malformed value for " + section + "." + key + ": \"" +
+                            value + "\"";
+                    return false;
+                }
+                break;
+            }
+        }
+    }
+    out = profile;
+    error.clear();
+    return true;
+}
+
+const DeviceProfile& Profile() {
+    unsigned generation = device::RootGeneration();
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (!g_loaded || g_loadedGeneration != generation) {
+        g_profiles.push_back(ReadProfileFile());
+        g_loaded = true;
+        g_loadedGeneration = generation;
+    }
+    return g_profiles.back();
+}
+
+void ReloadProfile() {
+    unsigned generation = device::RootGeneration();
+    DeviceProfile profile = ReadProfileFile();
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_profiles.push_back(profile);
+    g_loaded = true;
+    g_loadedGeneration = generation;
+}
+
+}  // namespace ce

@@ -1,0 +1,85 @@
+// Files of the device: stdio streams on device paths, folder listing, creating, moving,
+// copying and deleting files and folders, and file attributes. Every path is a device path
+// ("\Program Files\Sonvane\config.dat") that the platform maps into the device's fs/ folder;
+// a path that would leave the device fails with ERROR_ACCESS_DENIED.
+#pragma once
+
+#include <ce/module.h>  // GetModuleFileNameW, the program's own file name
+#include <ce/types.h>
+
+#include <cstdio>
+
+#ifndef CE_SECURITY_ATTRIBUTES_DECLARED
+#define CE_SECURITY_ATTRIBUTES_DECLARED
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+#endif
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+#define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_DISK_FULL 112L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;  // FILE_ATTRIBUTE_DIRECTORY for folders, NORMAL or READONLY for files
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwOID;                // object store id on the handheld; always 0 here
+    WCHAR cFileName[MAX_PATH];  // the name as it is on disk, zero-terminated
+};
+typedef WIN32_FIND_DATAW* LPWIN32_FIND_DATAW;
+typedef WIN32_FIND_DATAW WIN32_FIND_DATA;
+
+extern "C" {
+
+// Opens a device file as a stdio stream (modes "r", "w", "a", with "+", "b", "t"); the stream is
+// then used with fread/fwrite/fseek/ftell/fclose. NULL with errno and GetLastError set when the
+// path is outside the device, the mode is not one of those, or the file cannot be opened.
+FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
+
+// Lists the entries of one folder matching the last part of the pattern: "*" or "*.*" (all
+// entries), a plain name, or a name with the wildcards * and ? (letters compare without case).
+// The entries "." and ".." are never reported. The listing is taken when FindFirstFileW is
+// called and given in name order. Failures: INVALID_HANDLE_VALUE with ERROR_NO_MORE_FILES for
+// an empty folder, ERROR_PATH_NOT_FOUND for a missing folder, ERROR_FILE_NOT_FOUND when nothing
+// matches. FindNextFileW ends with FALSE and ERROR_NO_MORE_FILES.
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
+BOOL FindClose(HANDLE find);
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+// Deletes a file; a folder is refused with ERROR_ACCESS_DENIED.
+BOOL DeleteFileW(LPCWSTR path);
+// Removes an empty folder; ERROR_DIR_NOT_EMPTY otherwise.
+BOOL RemoveDirectoryW(LPCWSTR path);
+// Renames a file or folder; fails with ERROR_ALREADY_EXISTS when the target exists (file or
+// folder). Changing only the case of a name is allowed.
+BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);
+// As MoveFileW; MOVEFILE_REPLACE_EXISTING renames atomically over an existing file, and
+// MOVEFILE_WRITE_THROUGH flushes the file to disk before the rename and the folder after it,
+// so that a crash leaves either the old or the complete new file.
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
+// INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when missing.
+DWORD GetFileAttributesW(LPCWSTR path);
+// Copies a file; with failIfExists an existing target gives ERROR_FILE_EXISTS.
+BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+
+}  // extern "C"
