@@ -1,0 +1,35 @@
+// The seam between libce's events and the device server's named kernel objects.
+//
+// An event created or opened with a name belongs to the device, not to the process: the
+// window-client code that talks to the device server installs a backend here, and every named
+// event is then created, signalled, waited on and closed through it by the server's handle for
+// it. Without a backend (unit tests that run no server) named events are kept inside the
+// process with the same rules (case-sensitive names, OpenEventW finds only existing ones), so
+// code that uses them still works within one process.
+//
+// Waits that mix named events with local objects (threads, unnamed events) are served by
+// polling the backend with a zero time-out between short waits on the local objects; such a
+// wait for all objects is refused with ERROR_NOT_SUPPORTED.
+#pragma once
+
+#include <ce/types.h>
+
+struct NamedObjectBackend {
+    // Creates the named event, or opens the existing one and sets *alreadyExisted. Returns the
+    // server's handle (never 0), or 0 with *error set.
+    uint32_t (*createEvent)(const WCHAR* name, BOOL manualReset, BOOL initialState,
+                            BOOL* alreadyExisted, DWORD* error);
+    // Opens an existing named event; 0 with *error (ERROR_FILE_NOT_FOUND) when there is none.
+    uint32_t (*openEvent)(const WCHAR* name, DWORD* error);
+    BOOL (*setEvent)(uint32_t handle);
+    BOOL (*resetEvent)(uint32_t handle);
+    BOOL (*pulseEvent)(uint32_t handle);
+    // As WaitForMultipleObjects over server handles: WAIT_OBJECT_0 + index, WAIT_TIMEOUT or
+    // WAIT_FAILED.
+    DWORD (*wait)(const uint32_t* handles, DWORD count, BOOL waitAll, DWORD milliseconds);
+    void (*close)(uint32_t handle);
+};
+
+// Installs the backend for named events created from now on (nullptr removes it). The table
+// must stay valid while it is installed.
+extern "C" void ce_SetNamedObjectBackend(const NamedObjectBackend* backend);

@@ -1,0 +1,32 @@
+// The program entry of every device program: main() calls the program's WinMain with the
+// program's instance, the arguments joined into one UTF-16 command line, and SW_SHOW.
+#include <ce/module.h>
+#include <ce/wstring.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kShow = 5;  // SW_SHOW
+
+// Arguments are joined with single spaces; one that holds a space or is empty is quoted so that
+// the program can split the line again.
+std::u16string CommandLine(int argc, char** argv) {
+    std::u16string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += u' ';
+        std::u16string argument = ce::FromUtf8(argv[i]);
+        bool quote = argument.empty() || argument.find_first_of(u" \t") != std::u16string::npos;
+        if (quote) line += u'"';
+        line += argument;
+        if (quote) line += u'"';
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::u16string line = CommandLine(argc, argv);
+    return WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), kShow);
+}
