@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace ce::fonts {
 class FontInstance;
@@ -51,7 +52,7 @@ struct FontObject : GdiObject {
     LOGFONTW logFont{};
     // Resolved on first use and shared with every font of the same face, size and weight.
     std::shared_ptr<fonts::FontInstance> instance;
-    std::atomic<bool> resolved{false};
+    std::once_flag resolveOnce;
 };
 
 // Insert gives the new object's handle (NULL when the table is full); Find gives the object
