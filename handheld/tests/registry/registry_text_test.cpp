@@ -1,0 +1,206 @@
+// ".reg" text: what each form of line stores, export then import giving back the same keys,
+// types and bytes, and errors that name their line and change nothing.
+#include "temp_device.h"
+
+#include <ce/registry_text.h>
+
+namespace {
+
+using RegistryText = TempDeviceTest;
+
+TEST_F(RegistryText, ImportStoresEachForm) {
+    const std::string text =
+        "REGEDIT4\n"
+        "\n"
+        "; the product key\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Kavrel\\Sonvane]\n"
+        "\"InstallPath\"=\"\\\\Program Files\\\\Sonvane\"\n"
+        "\"Quote\"=\"say \\\"hi\\\"\"\n"
+        "\"EnableDebug\"=dword:0000000f\n"
+        "\"Blob\"=hex:01,02,\\\n"
+        "  ff\n"
+        "\"Multi\"=hex(7):61,00,00,00,00,00\n"
+        "@=\"Grüße\"\n"
+        "\r\n"
+        "[HKCU\\ControlPanel\\Sounds\\RingTone0]\r\n"
+        "\"Sound\"=\"\\\\Windows\\\\Ring.wav\"\r\n";
+    std::string error;
+    ASSERT_TRUE(ce::RegImportText(text, error)) << error;
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Kavrel\\Sonvane", 0, 0, &key),
+              ERROR_SUCCESS);
+    auto utf16 = [](std::u16string s) {
+        std::vector<BYTE> out;
+        for (char16_t c : s) {
+            out.push_back(static_cast<BYTE>(c & 0xff));
+            out.push_back(static_cast<BYTE>(c >> 8));
+        }
+        out.push_back(0);
+        out.push_back(0);
+        return out;
+    };
+    struct Expected {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    const std::vector<Expected> expected = {
+        {u"InstallPath", REG_SZ, utf16(u"\\Program Files\\Sonvane")},
+        {u"Quote", REG_SZ, utf16(u"say \"hi\"")},
+        {u"EnableDebug", REG_DWORD, Bytes({0x0f, 0, 0, 0})},
+        {u"Blob", REG_BINARY, Bytes({1, 2, 0xff})},
+        {u"Multi", REG_MULTI_SZ, Bytes({0x61, 0, 0, 0, 0, 0})},
+        {u"", REG_SZ, utf16(u"Grüße")},
+    };
+    for (const Expected& e : expected) {
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        ASSERT_EQ(Read(key, e.name, type, data), ERROR_SUCCESS);
+        EXPECT_EQ(type, e.type);
+        EXPECT_EQ(data, e.data);
+    }
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", 0, 0, &key),
+              ERROR_SUCCESS);
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    ASSERT_EQ(Read(key, u"Sound", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, utf16(u"\\Windows\\Ring.wav"));
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryText, DeletionLines) {
+    std::string error;
+    ASSERT_TRUE(
+        ce::RegImportText("REGEDIT4\n[HKLM\\A\\B\\C]\n\"keep\"=dword:1\n\"drop\"=dword:2\n"
+                          "[HKLM\\A\\Other]\n",
+                          error))
+        << error;
+    ASSERT_TRUE(
+        ce::RegImportText("Windows Registry Editor Version 5.00\n"
+                          "[-HKEY_LOCAL_MACHINE\\A\\B]\n"
+                          "[-HKEY_LOCAL_MACHINE\\A\\NeverWas]\n"
+                          "[HKEY_LOCAL_MACHINE\\A\\Other]\n\"drop\"=-\n\"neverwas\"=-\n",
+                          error))
+        << error;
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A\\B", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A\\Other", 0, 0, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryText, ExportThenImportGivesBackTheSameTypesAndBytes) {
+    // Values the text form has to carry as bytes as well as the plain ones.
+    HKEY key = Create(u"Software\\Round \"Trip\"\\Ünïcode]Key");
+    struct Case {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    std::vector<BYTE> many(100);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<BYTE>(i * 7);
+    const std::vector<Case> cases = {
+        {u"", REG_SZ, Bytes({'d', 0, 0, 0})},
+        {u"Plain", REG_SZ, Bytes({'a', 0, '\\', 0, '"', 0, 0xE9, 0, 0, 0})},
+        {u"NoZero", REG_SZ, Bytes({'a', 0})},
+        {u"Embedded", REG_SZ, Bytes({'a', 0, 0, 0, 'b', 0, 0, 0})},
+        {u"NewLine", REG_SZ, Bytes({'a', 0, '\n', 0, 0, 0})},
+        {u"Surrogate", REG_SZ, Bytes({0x00, 0xD8, 0, 0})},
+        {u"Odd", REG_SZ, Bytes({'a'})},
+        {u"Empty", REG_SZ, {}},
+        {u"Dword", REG_DWORD, Bytes({0x78, 0x56, 0x34, 0x12})},
+        {u"Dword3", REG_DWORD, Bytes({1, 2, 3})},
+        {u"Binary", REG_BINARY, many},
+        {u"EmptyBinary", REG_BINARY, {}},
+        {u"Expand", REG_EXPAND_SZ, Bytes({'%', 0, 0, 0})},
+        {u"Big type", 0xFFFFFFFF, Bytes({9})},
+        {u"Name \\ with \"quotes\"", REG_NONE, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(),
+                                 static_cast<DWORD>(c.data.size())),
+                  ERROR_SUCCESS);
+    }
+    RegCloseKey(key);
+    RegCloseKey(Create(u"Software\\Empty Key"));
+    DWORD atRoot = 3;
+    ASSERT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"AtRoot", 0, REG_DWORD,
+                             reinterpret_cast<BYTE*>(&atRoot), 4),
+              ERROR_SUCCESS);
+
+    const std::string exported = ce::RegExportText();
+    ASSERT_EQ(exported.rfind("REGEDIT4\n", 0), 0u);
+
+    // A fresh device gets the text.
+    TearDown();
+    SetUp();
+    std::string error;
+    ASSERT_TRUE(ce::RegImportText(exported, error)) << error << "\n" << exported;
+    EXPECT_EQ(ce::RegExportText(), exported);
+
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Round \"Trip\"\\Ünïcode]Key", 0, 0, &key),
+        ERROR_SUCCESS);
+    for (const Case& c : cases) {
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        ASSERT_EQ(Read(key, c.name, type, data), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(data, c.data);
+    }
+    // Same order of values as they were made.
+    WCHAR name[64];
+    DWORD chars = 64;
+    ASSERT_EQ(RegEnumValueW(key, 1, name, &chars, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"Plain");
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Empty Key", 0, 0, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryText, ErrorsNameTheLineAndChangeNothing) {
+    struct Case {
+        const char* text;
+        const char* error;  // the start of the expected message
+    };
+    const Case cases[] = {
+        {"", "line 1:"},
+        {"[HKLM\\A]\n", "line 1: expected the header"},
+        {"REGEDIT4\n\"a\"=dword:1\n", "line 2: value before any [key]"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=dword:123456789\n", "line 3:"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=dword:xyz\n", "line 3:"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=hex:01,0g\n", "line 3:"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=hex:01,\\\n 02,\\\n 123\n", "line 3:"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"unterminated\n", "line 3: missing closing"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"C:\\Windows\"\n", "line 3: unknown escape"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"x\" trailing\n", "line 3: unexpected text"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\" dword:1\n", "line 3: expected '='"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=qword:1\n", "line 3:"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"\xff\"\n", "line 3: text is not valid UTF-8"},
+        {"REGEDIT4\n[HKEY_NOWHERE\\A]\n", "line 2: unknown root key"},
+        {"REGEDIT4\n[HKLM\\A\n", "line 2: expected ']'"},
+        {"REGEDIT4\n[-HKLM]\n", "line 2: a root key cannot be deleted"},
+        {"REGEDIT4\n[-HKLM\\A]\n\"a\"=dword:1\n", "line 3: value under a deleted key"},
+        {"REGEDIT4\n[HKLM\\A]\n\"\"=dword:1\n", "line 3: use @"},
+        {"REGEDIT4\n[HKLM\\A]\n\n\ngarbage\n", "line 5:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Every case starts with a line that would create a key if anything were applied.
+        std::string text = c.text;
+        std::string error;
+        EXPECT_FALSE(ce::RegImportText(text, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    // A good first half is not applied when the second half fails.
+    std::string error;
+    EXPECT_FALSE(ce::RegImportText(
+        "REGEDIT4\n[HKLM\\Half]\n\"a\"=dword:1\n[HKLM\\Half\\B]\n\"b\"=bad\n", error));
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Half", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
