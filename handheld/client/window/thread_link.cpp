@@ -1,0 +1,172 @@
+// ThreadLink: the per-thread server connection and the frames that arrive on it.
+#include "window/thread_link.h"
+
+#include "device/device_internal.h"
+#include "protocol/transport.h"
+
+#include <ce/handheld.h>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace ce::window {
+namespace {
+
+std::atomic<unsigned> g_epoch{1};
+
+unsigned Generation() {
+    return g_epoch.load() * 65599u + device::RootGeneration();
+}
+
+}  // namespace
+
+// Thread-exit clean-up: the destructor of this thread_local closes the connection.
+struct LinkHolder {
+    std::unique_ptr<ThreadLink> link;
+};
+thread_local LinkHolder t_link;
+thread_local ThreadQueue t_queue;
+
+ThreadQueue& Queue() {
+    return t_queue;
+}
+
+unsigned ClientEpoch() {
+    return g_epoch.load();
+}
+
+ThreadLink::ThreadLink(int fd) : fd_(fd) {}
+
+ThreadLink::~ThreadLink() {
+    close(fd_);
+}
+
+ThreadLink* ThreadLink::Get() {
+    unsigned generation = Generation();
+    if (t_link.link && (t_link.link->broken_ || t_link.link->generation_ != generation)) {
+        t_link.link.reset();
+    }
+    if (t_link.link) return t_link.link.get();
+    int fd = proto::ConnectToDevice(DeviceRoot());
+    if (fd < 0) {
+        SetLastError(ERROR_NOT_READY);
+        return nullptr;
+    }
+    std::unique_ptr<ThreadLink> link(new ThreadLink(fd));
+    link->generation_ = generation;
+    auto hello = proto::Zeroed<proto::Hello>();
+    hello.threadId = static_cast<int32_t>(syscall(SYS_gettid));
+    proto::SetText(hello.program, ModulePath());
+    proto::Frame answer;
+    if (!link->Request<proto::MessageId::Hello>(hello, answer)) {
+        SetLastError(ERROR_NOT_READY);
+        return nullptr;
+    }
+    t_link.link = std::move(link);
+    return t_link.link.get();
+}
+
+void ThreadLink::Drop() {
+    t_link.link.reset();
+    t_queue = ThreadQueue{};
+}
+
+bool ThreadLink::SendPacket(const proto::Packet& packet) {
+    if (broken_) return false;
+    if (!proto::SendPacket(fd_, packet)) broken_ = true;
+    return !broken_;
+}
+
+bool ThreadLink::AwaitAnswer(uint32_t seq, proto::Frame& answer) {
+    for (;;) {
+        auto kept = kept_.find(seq);
+        if (kept != kept_.end()) {
+            answer = kept->second;
+            kept_.erase(kept);
+            return true;
+        }
+        if (broken_) return false;
+        proto::Frame frame;
+        auto status = proto::ReceiveFrame(fd_, frame, true);
+        if (status != proto::ReceiveStatus::kFrame) {
+            broken_ = true;
+            return false;
+        }
+        if (frame.header.seq == seq) {
+            answer = frame;
+            return true;
+        }
+        if (frame.header.seq != 0) {
+            kept_[frame.header.seq] = frame;  // the answer of a request further out
+            continue;
+        }
+        Process(frame);
+    }
+}
+
+bool ThreadLink::Pump(int timeoutMs) {
+    if (broken_) return false;
+    if (timeoutMs != 0) {
+        pollfd p{fd_, POLLIN, 0};
+        int n = poll(&p, 1, timeoutMs);
+        if (n < 0 && errno != EINTR) return false;
+    }
+    for (;;) {
+        proto::Frame frame;
+        auto status = proto::ReceiveFrame(fd_, frame, false);
+        if (status == proto::ReceiveStatus::kWouldBlock) return true;
+        if (status != proto::ReceiveStatus::kFrame) {
+            broken_ = true;
+            return false;
+        }
+        if (frame.header.seq != 0) {
+            kept_[frame.header.seq] = frame;
+            continue;
+        }
+        Process(frame);
+    }
+}
+
+void ThreadLink::Process(const proto::Frame& frame) {
+    switch (frame.Id()) {
+        case proto::MessageId::DeliverSend: {
+            const auto& send = frame.As<proto::DeliverSend>();
+            HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(send.hwnd));
+            LRESULT result = DeliverToLocal(hwnd, send.msg, send.wParam, send.lParam);
+            if (send.token != 0) {
+                auto reply = proto::Zeroed<proto::ReplyMessage>();
+                reply.token = send.token;
+                reply.result = result;
+                Tell<proto::MessageId::ReplyMessage>(reply);
+            }
+            return;
+        }
+        case proto::MessageId::DeliverPost: {
+            const auto& post = frame.As<proto::DeliverPost>();
+            MSG msg{};
+            msg.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(post.hwnd));
+            msg.message = post.msg;
+            msg.wParam = static_cast<WPARAM>(post.wParam);
+            msg.lParam = static_cast<LPARAM>(post.lParam);
+            msg.pt = POINT{post.x, post.y};
+            (post.kind == proto::kInput ? t_queue.input : t_queue.posted).push_back(msg);
+            return;
+        }
+        case proto::MessageId::WindowGone: {
+            uint32_t hwnd = frame.As<proto::WindowGone>().hwnd;
+            known_.erase(hwnd);
+            ForgetWindow(hwnd);
+            return;
+        }
+        case proto::MessageId::InvalidateWindow:
+            InvalidateFromServer(frame.As<proto::InvalidateWindow>());
+            return;
+        default:
+            return;  // nothing else arrives unasked
+    }
+}
+
+}  // namespace ce::window

@@ -1,0 +1,100 @@
+// The calling thread's connection to the device server and its message queue.
+//
+// The connection is opened on first use, announced with the process id, thread id and program,
+// and closed when the thread ends. A request waits for its answer; meanwhile messages sent to
+// this thread's windows are handled at once (so threads that send to each other never
+// deadlock), posted and input messages are queued, and answers to outer requests are kept.
+#pragma once
+
+#include "protocol/codec.h"
+
+#include <ce/window.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_set>
+
+namespace ce::window {
+
+// Queued messages and loop state of one thread; exists without a server connection.
+struct ThreadQueue {
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quit = false;
+    int quitCode = 0;
+    POINT lastPos{};  // stylus position of the last retrieved message (GetMessagePos)
+};
+ThreadQueue& Queue();
+
+class ThreadLink {
+  public:
+    // The thread's connection, opened if needed; nullptr (with the last error set) when the
+    // device server cannot be reached.
+    static ThreadLink* Get();
+    // Closes the calling thread's connection.
+    static void Drop();
+
+    // Sends a request and waits for its answer. False when the server is gone.
+    template <proto::MessageId Id>
+    bool Request(const typename proto::PayloadOf<Id>::Type& payload, proto::Frame& answer) {
+        uint32_t seq = NextSeq();
+        return SendPacket(proto::Pack<Id>(seq, payload)) && AwaitAnswer(seq, answer);
+    }
+    // A request answered by a Result: its value, or fallback when the server is gone.
+    template <proto::MessageId Id>
+    int64_t RequestValue(const typename proto::PayloadOf<Id>::Type& payload, int64_t fallback,
+                         uint32_t* error = nullptr) {
+        proto::Frame answer;
+        if (!Request<Id>(payload, answer) || answer.Id() != proto::MessageId::Result) {
+            if (error) *error = ERROR_BROKEN_PIPE;
+            return fallback;
+        }
+        const auto& result = answer.As<proto::Result>();
+        if (error) *error = result.error;
+        return result.value;
+    }
+    template <proto::MessageId Id>
+    bool Tell(const typename proto::PayloadOf<Id>::Type& payload) {
+        return SendPacket(proto::Pack<Id>(0, payload));
+    }
+
+    // Handles what has arrived; with timeoutMs != 0 first waits that long (-1: forever) for
+    // something to arrive. False when the server is gone.
+    bool Pump(int timeoutMs);
+
+    // Windows this thread knows to exist (posting to them needs no question to the server).
+    bool Known(uint32_t hwnd) const { return known_.count(hwnd) != 0; }
+    void Remember(uint32_t hwnd) { known_.insert(hwnd); }
+
+    ~ThreadLink();
+
+  private:
+    explicit ThreadLink(int fd);
+    uint32_t NextSeq() { return ++seq_ == 0 ? ++seq_ : seq_; }
+    bool SendPacket(const proto::Packet& packet);
+    bool AwaitAnswer(uint32_t seq, proto::Frame& answer);
+    void Process(const proto::Frame& frame);
+
+    int fd_;
+    bool broken_ = false;
+    uint32_t seq_ = 0;
+    unsigned generation_ = 0;
+    std::map<uint32_t, proto::Frame> kept_;  // answers to outer requests
+    std::unordered_set<uint32_t> known_;
+    friend struct LinkHolder;
+};
+
+// Runs the window procedure of a window of this process for a message that came through the
+// server (defined with the window records).
+LRESULT DeliverToLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A window of another thread asked this thread to repaint part of a window.
+void InvalidateFromServer(const proto::InvalidateWindow& request);
+// A window is gone: its queued messages and cached facts are dropped.
+void ForgetWindow(uint32_t hwnd);
+
+// Changes whenever ResetWindowClient runs, so that every thread reconnects.
+unsigned ClientEpoch();
+
+}  // namespace ce::window

@@ -1,0 +1,329 @@
+// Every message between a client thread (or the handheld command) and the device server.
+//
+// Each message is one SOCK_SEQPACKET frame: a FrameHeader followed by exactly one payload
+// struct of fixed layout. Message ids exist only in CE_PROTOCOL_MESSAGES below. Requests are
+// answered with a frame carrying the request's sequence number; frames the server starts on its
+// own (delivered messages, window notices) carry sequence number 0.
+//
+// Sections: limits and field types, payload structs, the catalogue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace proto {
+
+// ---- limits and field types ------------------------------------------------------------------
+constexpr size_t kMaxFrame = 4096;
+constexpr uint32_t kMaxWaitObjects = 64;
+
+// Text of at most N UTF-16 units, not terminated; length is checked on decode.
+template <size_t N>
+struct Text {
+    uint32_t length;
+    char16_t chars[N];
+    static constexpr size_t kCapacity = N;
+};
+
+struct WireRect {
+    int32_t left, top, right, bottom;
+};
+
+using ClassText = Text<256>;
+using TitleText = Text<256>;
+using PathText = Text<260>;
+using ArgsText = Text<1024>;
+using NameText = Text<256>;
+
+// ---- payload structs ---------------------------------------------------------------------------
+// Client -> server, first frame of every connection. The server takes the process id from the
+// socket's credentials, not from here.
+struct Hello {
+    int32_t threadId;
+    PathText program;  // device path of the program
+};
+
+struct Empty {
+    uint32_t unused;
+};
+
+// Generic answer: a value and a platform error number (0 = success).
+struct Result {
+    int64_t value;
+    uint32_t error;
+    uint32_t unused;
+};
+
+struct CreateWindow {
+    ClassText className;
+    TitleText title;
+    uint32_t style;
+    uint32_t exStyle;
+    uint32_t parent;  // 0 for a top-level window
+    WireRect rect;    // in the parent's client coordinates (the screen for top-level windows)
+};
+
+struct WindowRef {
+    uint32_t hwnd;
+    uint32_t unused;
+};
+
+struct SetWindowText {
+    uint32_t hwnd;
+    TitleText title;
+};
+
+struct MoveWindow {
+    uint32_t hwnd;
+    WireRect rect;
+};
+
+// Which window field a SetWindowValue changes.
+enum WindowValue : uint32_t { kValueVisible = 0, kValueStyle = 1 };
+struct SetWindowValue {
+    uint32_t hwnd;
+    uint32_t which;  // WindowValue
+    int64_t value;
+};
+
+// The server's record of one window; exists = 0 when the handle names no window.
+struct WindowInfo {
+    uint32_t exists;
+    uint32_t hwnd;
+    uint32_t parent;
+    uint32_t style;
+    uint32_t visible;
+    int32_t pid;
+    int32_t tid;
+    WireRect rect;        // in the parent's client coordinates
+    WireRect screenRect;  // on the screen
+    ClassText className;
+    TitleText title;
+};
+
+struct FindWindow {
+    ClassText className;
+    TitleText title;
+    uint32_t titleGiven;  // 0: any title matches
+};
+
+// Index-based listing (windows in z-order, processes): the answer for an index past the end has
+// exists = 0.
+struct ListAt {
+    uint32_t index;
+    uint32_t unused;
+};
+
+struct RegisterMessage {
+    NameText name;
+};
+
+struct SendMessage {
+    uint32_t hwnd;
+    uint32_t msg;
+    int64_t wParam;
+    int64_t lParam;
+};
+
+// Server -> client: run the window procedure and answer with ReplyMessage(token) unless the
+// token is 0 (a notice nobody waits for).
+struct DeliverSend {
+    uint64_t token;
+    uint32_t hwnd;
+    uint32_t msg;
+    int64_t wParam;
+    int64_t lParam;
+};
+
+struct ReplyMessage {
+    uint64_t token;
+    int64_t result;
+};
+
+enum PostKind : uint32_t { kPosted = 0, kInput = 1 };
+// Server -> client: a posted message or an input message for the thread's queue.
+struct DeliverPost {
+    uint32_t hwnd;
+    uint32_t msg;
+    int64_t wParam;
+    int64_t lParam;
+    uint32_t kind;  // PostKind
+    int32_t x;      // screen position of the stylus at the time (GetMessagePos)
+    int32_t y;
+    uint32_t unused;
+};
+
+// Server -> every client: a window no longer exists.
+struct WindowGone {
+    uint32_t hwnd;
+    uint32_t unused;
+};
+
+// Client -> server -> owner: mark (part of) a window of another thread invalid.
+struct InvalidateWindow {
+    uint32_t hwnd;
+    uint32_t hasRect;
+    uint32_t erase;
+    uint32_t unused;
+    WireRect rect;
+};
+
+// Focus, foreground and capture changes; hwnd 0 clears (capture) where allowed.
+enum InputStateOp : uint32_t {
+    kSetFocus = 0,
+    kSetForeground = 1,
+    kSetCapture = 2,
+    kReleaseCapture = 3,
+};
+struct SetInputState {
+    uint32_t op;  // InputStateOp
+    uint32_t hwnd;
+};
+
+struct InputState {
+    uint32_t focus;
+    uint32_t foreground;
+    uint32_t capture;
+    int32_t lastX;
+    int32_t lastY;
+    uint32_t unused;
+};
+
+struct EventCreate {
+    NameText name;
+    uint32_t manualReset;
+    uint32_t initialState;
+    uint32_t openOnly;  // OpenEventW: fail unless it exists
+    uint32_t unused;
+};
+
+// Answer to EventCreate: the server's event id (0 on failure) and whether it existed.
+struct EventOpened {
+    uint32_t id;
+    uint32_t existed;
+    uint32_t error;
+    uint32_t unused;
+};
+
+enum EventOp : uint32_t { kEventSet = 0, kEventReset = 1, kEventPulse = 2, kEventClose = 3 };
+struct EventChange {
+    uint32_t id;
+    uint32_t op;  // EventOp
+};
+
+// Waits until one of the events is signalled (answer: its index) or the time runs out
+// (answer: WAIT_TIMEOUT). timeoutMs 0xFFFFFFFF waits forever.
+struct EventWait {
+    uint32_t count;
+    uint32_t timeoutMs;
+    uint32_t ids[kMaxWaitObjects];
+};
+
+// Automation: how many threads wait on the named event right now.
+struct EventQuery {
+    NameText name;
+};
+
+struct Spawn {
+    PathText program;  // device path
+    ArgsText args;     // command line parameters, split at blanks (quotes group words)
+};
+
+struct ProcessEntry {
+    uint32_t exists;
+    int32_t pid;
+    uint32_t startedByDevice;  // 1 when the server started it
+    uint32_t unused;
+    PathText program;
+};
+
+struct ProcessRef {
+    int32_t pid;
+    uint32_t exitCode;
+};
+
+enum InputKind : uint32_t {
+    kStylusDown = 0,
+    kStylusMove = 1,
+    kStylusUp = 2,
+    kKeyDown = 3,
+    kKeyUp = 4,
+    kChar = 5,
+};
+struct Input {
+    uint32_t kind;  // InputKind
+    int32_t x;      // screen position for stylus input
+    int32_t y;
+    uint32_t code;  // virtual key (keys) or UTF-16 unit (kChar)
+};
+
+// ---- the catalogue
+// ------------------------------------------------------------------------------- X(name, payload
+// struct). The order fixes the message ids; append new messages at the end.
+#define CE_PROTOCOL_MESSAGES(X)           \
+    X(Hello, Hello)                       \
+    X(Result, Result)                     \
+    X(CreateWindow, CreateWindow)         \
+    X(DestroyWindow, WindowRef)           \
+    X(SetWindowText, SetWindowText)       \
+    X(MoveWindow, MoveWindow)             \
+    X(SetWindowValue, SetWindowValue)     \
+    X(QueryWindow, WindowRef)             \
+    X(WindowInfo, WindowInfo)             \
+    X(FindWindow, FindWindow)             \
+    X(ListWindow, ListAt)                 \
+    X(RegisterMessage, RegisterMessage)   \
+    X(SendMessage, SendMessage)           \
+    X(PostMessage, SendMessage)           \
+    X(DeliverSend, DeliverSend)           \
+    X(ReplyMessage, ReplyMessage)         \
+    X(DeliverPost, DeliverPost)           \
+    X(WindowGone, WindowGone)             \
+    X(InvalidateWindow, InvalidateWindow) \
+    X(SetInputState, SetInputState)       \
+    X(GetInputState, Empty)               \
+    X(InputState, InputState)             \
+    X(EventCreate, EventCreate)           \
+    X(EventOpened, EventOpened)           \
+    X(EventChange, EventChange)           \
+    X(EventWait, EventWait)               \
+    X(EventQuery, EventQuery)             \
+    X(Spawn, Spawn)                       \
+    X(ListProcess, ListAt)                \
+    X(ProcessEntry, ProcessEntry)         \
+    X(TerminateProcess, ProcessRef)       \
+    X(QueryProcess, ProcessRef)           \
+    X(Input, Input)                       \
+    X(StopDevice, Empty)
+
+enum class MessageId : uint32_t {
+#define CE_PROTOCOL_ID(name, payload) name,
+    CE_PROTOCOL_MESSAGES(CE_PROTOCOL_ID)
+#undef CE_PROTOCOL_ID
+        Count
+};
+
+// The payload struct of each message id, for the codec's templates.
+template <MessageId id>
+struct PayloadOf;
+#define CE_PROTOCOL_PAYLOAD(name, payload) \
+    template <>                            \
+    struct PayloadOf<MessageId::name> {    \
+        using Type = payload;              \
+    };
+CE_PROTOCOL_MESSAGES(CE_PROTOCOL_PAYLOAD)
+#undef CE_PROTOCOL_PAYLOAD
+
+struct FrameHeader {
+    uint32_t id;   // MessageId
+    uint32_t seq;  // request number; answers repeat it, server notices use 0
+};
+
+#define CE_PROTOCOL_CHECK(name, payload)                                           \
+    static_assert(std::is_trivially_copyable_v<payload>, #payload " must be POD"); \
+    static_assert(sizeof(FrameHeader) + sizeof(payload) <= kMaxFrame, #payload " too large");
+CE_PROTOCOL_MESSAGES(CE_PROTOCOL_CHECK)
+#undef CE_PROTOCOL_CHECK
+
+}  // namespace proto

@@ -1,0 +1,114 @@
+// Frame decoding and the per-message field checks.
+#include "protocol/codec.h"
+
+namespace proto {
+namespace {
+
+template <size_t N>
+bool Valid(const Text<N>& text) {
+    return text.length <= N;
+}
+
+// Field checks per payload; structs without text or enumerated fields need none.
+template <class T>
+bool Check(const T&) {
+    return true;
+}
+bool Check(const Hello& p) {
+    return Valid(p.program);
+}
+bool Check(const CreateWindow& p) {
+    return Valid(p.className) && Valid(p.title);
+}
+bool Check(const SetWindowText& p) {
+    return Valid(p.title);
+}
+bool Check(const SetWindowValue& p) {
+    return p.which <= kValueStyle;
+}
+bool Check(const WindowInfo& p) {
+    return Valid(p.className) && Valid(p.title);
+}
+bool Check(const FindWindow& p) {
+    return Valid(p.className) && Valid(p.title);
+}
+bool Check(const RegisterMessage& p) {
+    return Valid(p.name);
+}
+bool Check(const DeliverPost& p) {
+    return p.kind <= kInput;
+}
+bool Check(const SetInputState& p) {
+    return p.op <= kReleaseCapture;
+}
+bool Check(const EventCreate& p) {
+    return Valid(p.name);
+}
+bool Check(const EventChange& p) {
+    return p.op <= kEventClose;
+}
+bool Check(const EventWait& p) {
+    return p.count >= 1 && p.count <= kMaxWaitObjects;
+}
+bool Check(const EventQuery& p) {
+    return Valid(p.name);
+}
+bool Check(const Spawn& p) {
+    return Valid(p.program) && Valid(p.args);
+}
+bool Check(const ProcessEntry& p) {
+    return Valid(p.program);
+}
+bool Check(const Input& p) {
+    return p.kind <= kChar;
+}
+
+struct Rule {
+    size_t size;
+    bool (*check)(const void*);
+};
+
+template <class T>
+bool CheckErased(const void* payload) {
+    return Check(*static_cast<const T*>(payload));
+}
+
+constexpr Rule kRules[] = {
+#define CE_PROTOCOL_RULE(name, payload) {sizeof(payload), &CheckErased<payload>},
+    CE_PROTOCOL_MESSAGES(CE_PROTOCOL_RULE)
+#undef CE_PROTOCOL_RULE
+};
+static_assert(sizeof kRules / sizeof kRules[0] == static_cast<size_t>(MessageId::Count));
+
+}  // namespace
+
+const char* DecodeErrorText(DecodeError error) {
+    switch (error) {
+        case DecodeError::kNone:
+            return "ok";
+        case DecodeError::kTooShort:
+            return "frame shorter than its header";
+        case DecodeError::kUnknownId:
+            return "unknown message id";
+        case DecodeError::kWrongSize:
+            return "payload size does not match the message";
+        case DecodeError::kBadField:
+            return "field out of range";
+    }
+    return "?";
+}
+
+DecodeError Decode(const void* data, size_t size, Frame& out) {
+    if (data == nullptr || size < sizeof(FrameHeader)) return DecodeError::kTooShort;
+    FrameHeader header;
+    std::memcpy(&header, data, sizeof header);
+    if (header.id >= static_cast<uint32_t>(MessageId::Count)) return DecodeError::kUnknownId;
+    const Rule& rule = kRules[header.id];
+    if (size - sizeof header != rule.size) return DecodeError::kWrongSize;
+    out.header = header;
+    std::memcpy(out.payload, static_cast<const unsigned char*>(data) + sizeof header, rule.size);
+    if (!rule.check(out.payload)) return DecodeError::kBadField;
+    return DecodeError::kNone;
+}
+
+}  // namespace proto

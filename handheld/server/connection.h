@@ -1,0 +1,54 @@
+// One client connection of the device server: its socket, who is on the other end (process id
+// from the socket's credentials, thread id and program from its greeting), and the frames
+// waiting to be written when the client is slow to read.
+#pragma once
+
+#include "protocol/codec.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace handheld {
+
+class Connection {
+  public:
+    Connection(uint32_t id, int fd);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    uint32_t id() const { return id_; }
+    int fd() const { return fd_; }
+    pid_t pid() const { return pid_; }
+    int threadId() const { return threadId_; }
+    const std::u16string& program() const { return program_; }
+    bool greeted() const { return greeted_; }
+    void Greet(int threadId, std::u16string program);
+
+    // Queues a frame; written at once when nothing waits before it. False when the client has
+    // stopped reading for so long that it must be dropped.
+    bool Queue(const proto::Packet& packet);
+    template <proto::MessageId Id>
+    bool Queue(uint32_t seq, const typename proto::PayloadOf<Id>::Type& payload) {
+        return Queue(proto::Pack<Id>(seq, payload));
+    }
+    // Writes queued frames; false when the peer is gone.
+    bool Flush();
+    bool HasBacklog() const { return !outbox_.empty(); }
+
+  private:
+    uint32_t id_;
+    int fd_;
+    pid_t pid_ = 0;
+    int threadId_ = 0;
+    bool greeted_ = false;
+    bool broken_ = false;
+    std::u16string program_;
+    std::deque<std::vector<unsigned char>> outbox_;
+};
+
+}  // namespace handheld
