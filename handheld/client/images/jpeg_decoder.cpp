@@ -23,7 +23,11 @@ struct ErrorManager {
     longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
 }
 
-void OnMessage(j_common_ptr) {}
+// A file that ends early is a warning to the library, which fills the rest in grey; to the
+// handheld it is a broken picture. Other warnings are kept quiet.
+void OnMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+}
 
 // Progressive files may hold any number of scans; a malicious one with thousands of tiny
 // scans takes ages to decode, so stop early.
@@ -97,7 +101,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, ce::gdi::Bitmap& out) {
     auto job = std::make_unique<JpegJob>();
     job->info.err = jpeg_std_error(&job->errors.base);
     job->errors.base.error_exit = OnError;
-    job->errors.base.output_message = OnMessage;
+    job->errors.base.emit_message = OnMessage;
     if (setjmp(job->errors.escape) != 0) {
         jpeg_destroy_decompress(&job->info);
         return false;
