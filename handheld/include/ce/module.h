@@ -17,7 +17,9 @@
 #define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_BAD_EXE_FORMAT 193L
 
-typedef INT_PTR(WINAPI* FARPROC)();
+// The generic function pointer that callers cast to the export's own type. It takes and returns
+// nothing so that the compiler accepts a cast to any other function type without a warning.
+typedef void(WINAPI* FARPROC)(void);
 
 extern "C" {
 
