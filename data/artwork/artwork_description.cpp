@@ -8,6 +8,7 @@
 // '#' starts a comment anywhere outside a colour.
 #include "artwork_description.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -35,11 +36,16 @@ const std::map<std::string, ShapeSyntax>& ShapeSyntaxes() {
     return table;
 }
 
+// Design coordinates are small; anything beyond this is a typing error, and infinities or
+// NaN would make the pixel bounds meaningless.
+constexpr float kLargestNumber = 10000;
+
 bool ParseNumber(const std::string& token, float& out) {
     if (token.empty()) return false;
     char* end = nullptr;
     out = std::strtof(token.c_str(), &end);
-    return end == token.c_str() + token.size();
+    return end == token.c_str() + token.size() && std::isfinite(out) &&
+           std::abs(out) <= kLargestNumber;
 }
 
 bool ParsePoint(const std::string& token, Point& out) {

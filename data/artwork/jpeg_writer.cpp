@@ -23,6 +23,10 @@ bool WriteJpeg(const std::string& path, const RgbImage& image, std::string& erro
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
+    // Keep the colours as RGB rather than converting them to luma and chroma: pure green does
+    // not survive that conversion (it comes back with blue 1), and the file browser needs it
+    // exact to see the background as transparent.
+    jpeg_set_colorspace(&cinfo, JCS_RGB);
     jpeg_set_quality(&cinfo, 100, TRUE);
     for (int c = 0; c < 3; ++c) {
         cinfo.comp_info[c].h_samp_factor = 1;

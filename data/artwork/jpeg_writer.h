@@ -1,5 +1,6 @@
-// Writes an RGB picture as a JPEG (libjpeg), at full quality and without colour subsampling
-// so that flat areas such as the transparent green of the file-browser pictures stay flat.
+// Writes an RGB picture as a JPEG (libjpeg), at full quality, in the RGB colour space and
+// without subsampling, so that flat areas such as the transparent green of the file-browser
+// pictures keep their exact colour.
 #pragma once
 
 #include <string>

@@ -213,13 +213,23 @@ TEST_P(ArtworkSetTest, FileBrowserPicturesSitOnGreen) {
     const int cell = 22 * GetParam().scale;
     EXPECT_EQ(tvf->width, 3 * cell);
     EXPECT_EQ(tvf->height, cell);
-    auto nearGreen = [](const unsigned char* c) { return c[0] <= 8 && c[1] >= 247 && c[2] <= 8; };
+    // The tree view takes exactly (0, 255, 0) as transparent, so the background must come
+    // back from the decoder as pure green, not merely close to it.
+    auto pureGreen = [](const unsigned char* c) { return c[0] == 0 && c[1] == 255 && c[2] == 0; };
+    auto nearGreen = [](const unsigned char* c) { return c[0] <= 16 && c[1] >= 239 && c[2] <= 16; };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("picture " + std::to_string(i));
-        EXPECT_TRUE(nearGreen(tvf->at(i * cell, 0)));
-        EXPECT_TRUE(nearGreen(tvf->at(i * cell + cell - 1, cell - 1)));
+        EXPECT_TRUE(pureGreen(tvf->at(i * cell, 0)));
+        EXPECT_TRUE(pureGreen(tvf->at(i * cell + cell - 1, cell - 1)));
         EXPECT_FALSE(nearGreen(tvf->at(i * cell + cell / 2, cell * 3 / 4)));
     }
+    int pure = 0, near = 0;
+    for (int y = 0; y < tvf->height; ++y)
+        for (int x = 0; x < tvf->width; ++x) {
+            pure += pureGreen(tvf->at(x, y));
+            near += nearGreen(tvf->at(x, y));
+        }
+    EXPECT_GE(pure, near * 9 / 10) << "the background is mostly off-green";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ArtworkSetTest,
