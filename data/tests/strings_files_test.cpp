@@ -137,7 +137,6 @@ TEST_P(StringsFile, EntriesAreWellFormed) {
 TEST_P(StringsFile, HoldsEveryRequiredKeyWithinItsLimit) {
     ASSERT_TRUE(decoded);
     const std::vector<RequiredKey> keys = ReadRequiredKeys();
-    ASSERT_EQ(keys.size(), 68u);  // S01 to S68, one each
     for (const RequiredKey& k : keys) {
         SCOPED_TRACE(k.key);
         const auto entry = entries.texts.find(k.key);
@@ -158,6 +157,14 @@ TEST_P(StringsFile, HoldsOnlyKnownKeys) {
     std::map<std::string, bool> known;
     for (const RequiredKey& k : ReadRequiredKeys()) known[k.key] = true;
     for (const auto& [key, value] : entries.texts) EXPECT_TRUE(known.count(key)) << key;
+}
+
+TEST(RequiredKeys, ListEveryKeyFromS01ToS68Once) {
+    std::vector<std::string> listed;
+    for (const RequiredKey& k : ReadRequiredKeys()) listed.push_back(k.key);
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 68; ++n) expected.push_back((n < 10 ? "S0" : "S") + std::to_string(n));
+    EXPECT_EQ(listed, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StringsFile, testing::Values("en", "de", "nl", "def"));
