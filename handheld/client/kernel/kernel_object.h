@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kernel/named_object_backend.h"
+#include "named_object_backend.h"
 
 namespace ce::kernel {
 
