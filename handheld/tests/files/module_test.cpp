@@ -100,9 +100,9 @@ TEST_F(Modules, ProgramFileNameIsCutToTheBuffer) {
     EXPECT_EQ(GetModuleHandleW(nullptr), program);
 
     WCHAR name[MAX_PATH];
-    EXPECT_EQ(GetModuleFileNameW(nullptr, name, MAX_PATH), 30u);
+    EXPECT_EQ(GetModuleFileNameW(nullptr, name, MAX_PATH), 31u);
     EXPECT_EQ(std::u16string(name), u"\\Program Files\\Sonvane\\main.exe");
-    EXPECT_EQ(GetModuleFileNameW(program, name, MAX_PATH), 30u);
+    EXPECT_EQ(GetModuleFileNameW(program, name, MAX_PATH), 31u);
 
     WCHAR small[8];
     EXPECT_EQ(GetModuleFileNameW(nullptr, small, 8), 8u);
