@@ -3,7 +3,10 @@
 
 #include "registry/registry_names.h"
 
+#include <pthread.h>
+
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace ce::registry {
@@ -22,9 +25,28 @@ struct HandleTable {
     uintptr_t next = 0x10000;
 };
 
+HandleTable& Table();
+
+// A child of a fork keeps the parent's handles, but not a lock another thread held.
+void AfterForkInChild() {
+    new (&Table().lock) std::mutex;
+}
+
 HandleTable& Table() {
-    static HandleTable* table = new HandleTable;
+    static HandleTable* table = [] {
+        auto* made = new HandleTable;
+        pthread_atfork(nullptr, nullptr, AfterForkInChild);
+        return made;
+    }();
     return *table;
+}
+
+const KeyRef& RootKey(int index) {
+    static const KeyRef roots[4] = {{1, Fold(RootName(0))},
+                                    {2, Fold(RootName(1))},
+                                    {3, Fold(RootName(2))},
+                                    {4, Fold(RootName(3))}};
+    return roots[index];
 }
 
 constexpr uintptr_t kRootsBegin = 0x80000000u;
@@ -51,7 +73,7 @@ bool CloseHandle(HKEY handle) {
 bool ResolveHandle(HKEY handle, KeyRef& key, uint64_t& generation) {
     int root = RootIndex(handle);
     if (root >= 0) {
-        key = KeyRef{root + 1, Fold(RootName(root))};
+        key = RootKey(root);
         generation = 0;  // roots are valid on every device
         return true;
     }

@@ -7,12 +7,13 @@
 
 #include <ce/handheld.h>
 
+#include <pthread.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 
@@ -526,34 +527,50 @@ struct StoreState {
     std::mutex lock;
     SqliteSession session;
     std::string root;  // the device root the session belongs to
-    pid_t pid = 0;     // the process that opened it
     uint64_t generation = 0;
+    bool forked = false;  // set in a child process: the session is the parent's
 };
+
+StoreState& State();
+
+// In a child the parent's connection must not be used, and the lock may have been copied
+// while another thread of the parent held it. Marking the child here spares every registry
+// call a getpid system call.
+void AfterForkInChild() {
+    StoreState& state = State();
+    new (&state.lock) std::mutex;
+    state.forked = true;
+}
 
 StoreState& State() {
     // Never destroyed: registry calls may come from static destructors of other libraries.
-    static StoreState* state = new StoreState;
+    static StoreState* state = [] {
+        auto* made = new StoreState;
+        pthread_atfork(nullptr, nullptr, AfterForkInChild);
+        return made;
+    }();
     return *state;
 }
 
 // Makes sure the session is open on the current device root. Called under the lock.
 LONG EnsureOpen(StoreState& state) {
     std::string root = ce::DeviceRoot();
-    pid_t pid = getpid();
-    if (state.session.IsOpen() && state.pid != pid) state.session.Abandon();
+    if (state.forked) {
+        state.session.Abandon();
+        state.forked = false;
+    }
     if (state.session.IsOpen() && state.root == root) return ERROR_SUCCESS;
     if (state.root != root) {
         state.session.Close();
         ++state.generation;
         state.root = root;
     }
-    state.pid = pid;
     return state.session.Open(root + "/registry.db");
 }
 
 }  // namespace
 
-LONG WithStore(const std::function<LONG(Session&)>& work, uint64_t* generation) {
+LONG WithStore(StoreWork work, uint64_t* generation) {
     StoreState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     LONG error = EnsureOpen(state);
@@ -565,19 +582,18 @@ LONG WithStore(const std::function<LONG(Session&)>& work, uint64_t* generation) 
     return error;
 }
 
-LONG WithWriteTransaction(const std::function<LONG(Session&)>& work, uint64_t* generation) {
-    return WithStore(
-        [&](Session& session) {
-            LONG error = session.BeginWrite();
-            if (error != ERROR_SUCCESS) return error;
-            error = work(session);
-            if (error != ERROR_SUCCESS) {
-                session.Rollback();
-                return error;
-            }
-            return session.Commit();
-        },
-        generation);
+LONG WithWriteTransaction(StoreWork work, uint64_t* generation) {
+    auto transaction = [&](Session& session) -> LONG {
+        LONG error = session.BeginWrite();
+        if (error != ERROR_SUCCESS) return error;
+        error = work(session);
+        if (error != ERROR_SUCCESS) {
+            session.Rollback();
+            return error;
+        }
+        return session.Commit();
+    };
+    return WithStore(transaction, generation);
 }
 
 }  // namespace ce::registry

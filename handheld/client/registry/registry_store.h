@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ce::registry {
@@ -76,13 +77,31 @@ class Session {
                                                      const std::vector<ValueRecord>&)>& visit) = 0;
 };
 
+// A borrowed callable: the registry's hot paths pass lambdas here without the heap
+// allocation a std::function of a capturing lambda may make.
+class StoreWork {
+  public:
+    // Converts from any callable taking a Session&; the callable must outlive the call it is
+    // passed to (a lambda written in the call's arguments does).
+    template <typename F>
+    StoreWork(F&& work)
+        : object_(const_cast<void*>(static_cast<const void*>(&work))),
+          call_([](void* object, Session& session) -> LONG {
+              return (*static_cast<std::remove_reference_t<F>*>(object))(session);
+          }) {}
+    LONG operator()(Session& session) const { return call_(object_, session); }
+
+  private:
+    void* object_;
+    LONG (*call_)(void*, Session&);
+};
+
 // Runs work on the device's registry under the store's lock. Returns work's result, or the
 // error that kept the store from opening. generation receives a number that changes whenever
 // the store is opened on another device root (handles of another device are then stale).
-LONG WithStore(const std::function<LONG(Session&)>& work, uint64_t* generation = nullptr);
+LONG WithStore(StoreWork work, uint64_t* generation = nullptr);
 
 // Runs work inside a write transaction, committing when it returns 0 and rolling back otherwise.
-LONG WithWriteTransaction(const std::function<LONG(Session&)>& work,
-                          uint64_t* generation = nullptr);
+LONG WithWriteTransaction(StoreWork work, uint64_t* generation = nullptr);
 
 }  // namespace ce::registry
