@@ -1,0 +1,71 @@
+// The wait cursor, program start, radio switch, Bluetooth settings and platform type.
+#include "system_actions.h"
+
+#include "main_state.h"
+
+#include <ce/bluetooth.h>
+#include <ce/controls.h>
+#include <ce/resource.h>
+#include <ce/shell.h>
+#include <ce/system.h>
+#include <ce/wstring.h>
+
+namespace {
+
+bool SetRadioMode(DWORD mode) {
+    ShowWaitCursor(true);
+    int result = BthSetMode(mode);
+    ShowWaitCursor(false);
+    return result == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void ShowWaitCursor(bool on) {
+    if (on) {
+        SetCursor(LoadCursorW(g_Main.instance, IDC_WAIT));
+        ShowCursor(TRUE);
+    } else {
+        SetCursor(nullptr);
+        ShowCursor(FALSE);
+    }
+}
+
+bool RunProgram(const WCHAR* program, const WCHAR* arguments) {
+    SHELLEXECUTEINFO info = {};
+    info.cbSize = sizeof(info);
+    info.lpFile = program;
+    info.lpParameters = arguments;
+    info.nShow = SW_SHOW;
+    return ShellExecuteEx(&info) != FALSE;
+}
+
+bool BluetoothOn() {
+    return SetRadioMode(BTH_CONNECTABLE);
+}
+
+bool BluetoothOff() {
+    return SetRadioMode(BTH_POWER_OFF);
+}
+
+bool OpenBluetoothSettings() {
+    ShowWaitCursor(true);
+    WCHAR platform[MAX_PATH] = {};
+    // A failed query leaves the buffer empty, which takes the bonding program.
+    if (!SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof(platform), platform, 0)) {
+        platform[0] = 0;
+    }
+    bool started = _wcsicmp(platform, u"pocketpc") == 0
+                       ? RunProgram(CONTROL_PANEL_PROGRAM, CONTROL_PANEL_BLUETOOTH_PAGE)
+                       : RunProgram(BONDING_PROGRAM, u"");
+    ShowWaitCursor(false);
+    return started;
+}
+
+bool IsPocketPC() {
+    WCHAR platform[64] = {};
+    if (SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof(platform), platform, 0) != 1) {
+        return false;
+    }
+    return _wcsicmp(platform, u"PocketPC") == 0;
+}
