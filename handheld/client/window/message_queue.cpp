@@ -43,6 +43,7 @@ bool NextReady(MSG& msg, HWND filter, UINT low, UINT high, bool remove, bool& qu
         if (msg.message != WM_TIMER) msg.time = ce::device::CurrentTicks();
         if (msg.pt.x != 0 || msg.pt.y != 0) q.lastPos = msg.pt;
         msg.pt = q.lastPos;
+        quit = msg.message == WM_QUIT;  // a WM_QUIT posted like any message ends a loop too
         return true;
     }
     if (q.quit) {
@@ -69,10 +70,6 @@ namespace ce::window {
 void ForgetWindow(uint32_t hwnd) {
     RemoveWindow(hwnd);
     KillTimersOf(hwnd);
-    HWND h = ToHwnd(hwnd);
-    ThreadQueue& q = Queue();
-    std::erase_if(q.posted, [&](const MSG& m) { return m.hwnd == h; });
-    std::erase_if(q.input, [&](const MSG& m) { return m.hwnd == h; });
 }
 
 }  // namespace ce::window

@@ -58,6 +58,11 @@ void KillTimersOf(uint32_t hwnd) {
     std::erase_if(t_timers, [&](const Timer& t) { return t.hwnd == h; });
 }
 
+void ClearTimers() {
+    t_timers.clear();
+    t_nextId = 1;
+}
+
 }  // namespace ce::window
 
 using namespace ce::window;

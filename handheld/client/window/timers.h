@@ -13,5 +13,7 @@ bool TakeDueTimer(MSG& msg, HWND filter, bool remove);
 // Milliseconds until the next timer of this thread is due; -1 when there is none.
 int MillisecondsToNextTimer();
 void KillTimersOf(uint32_t hwnd);
+// Forgets every timer of the calling thread.
+void ClearTimers();
 
 }  // namespace ce::window

@@ -1,5 +1,6 @@
 // Window classes and windows: creation, destruction, values, text and geometry.
 #include "window/thread_link.h"
+#include "window/timers.h"
 #include "window/window_records.h"
 
 #include <ce/handheld.h>
@@ -425,6 +426,7 @@ namespace ce {
 void ResetWindowClient() {
     window::ClearWindows();
     window::ClearClasses();
+    window::ClearTimers();
     window::ThreadLink::Drop();
 }
 

@@ -1,0 +1,125 @@
+// AutomationClient: requests of the handheld command and the tests.
+#include "server/automation_client.h"
+
+#include "protocol/transport.h"
+
+#include <ce/types.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace handheld {
+
+using proto::MessageId;
+
+AutomationClient::~AutomationClient() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool AutomationClient::Connect(const std::string& deviceRoot, std::string& error) {
+    fd_ = proto::ConnectToDevice(deviceRoot);
+    if (fd_ < 0) {
+        error =
+            "no device server at " + proto::SocketPath(deviceRoot) + ": " + std::strerror(errno);
+        return false;
+    }
+    auto hello = proto::Zeroed<proto::Hello>();
+    hello.threadId = static_cast<int32_t>(getpid());
+    proto::Frame answer;
+    if (!Request<MessageId::Hello>(hello, answer)) {
+        error = "the device server did not answer";
+        close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool AutomationClient::RequestPacket(const proto::Packet& packet, uint32_t seq,
+                                     proto::Frame& answer) {
+    if (fd_ < 0 || !proto::SendPacket(fd_, packet)) return false;
+    for (;;) {
+        if (proto::ReceiveFrame(fd_, answer, true) != proto::ReceiveStatus::kFrame) return false;
+        if (answer.header.seq == seq) return true;
+        // Window notices are of no interest here.
+    }
+}
+
+std::vector<WindowSummary> AutomationClient::Windows() {
+    std::vector<WindowSummary> list;
+    for (uint32_t index = 0;; ++index) {
+        auto at = proto::Zeroed<proto::ListAt>();
+        at.index = index;
+        proto::Frame answer;
+        if (!Request<MessageId::ListWindow>(at, answer) || answer.Id() != MessageId::WindowInfo) {
+            break;
+        }
+        const auto& info = answer.As<proto::WindowInfo>();
+        if (!info.exists) break;
+        list.push_back(WindowSummary{info.hwnd, proto::GetText(info.className),
+                                     proto::GetText(info.title), info.pid, info.screenRect,
+                                     info.visible != 0, info.parent});
+    }
+    return list;
+}
+
+std::vector<ProcessSummary> AutomationClient::Processes() {
+    std::vector<ProcessSummary> list;
+    for (uint32_t index = 0;; ++index) {
+        auto at = proto::Zeroed<proto::ListAt>();
+        at.index = index;
+        proto::Frame answer;
+        if (!Request<MessageId::ListProcess>(at, answer) ||
+            answer.Id() != MessageId::ProcessEntry) {
+            break;
+        }
+        const auto& entry = answer.As<proto::ProcessEntry>();
+        if (!entry.exists) break;
+        list.push_back(
+            ProcessSummary{entry.pid, proto::GetText(entry.program), entry.startedByDevice != 0});
+    }
+    return list;
+}
+
+uint32_t AutomationClient::FindWindow(const std::u16string& className,
+                                      const std::u16string* title) {
+    auto request = proto::Zeroed<proto::FindWindow>();
+    proto::SetText(request.className, className);
+    request.titleGiven = title != nullptr;
+    if (title) proto::SetText(request.title, *title);
+    proto::Result result{};
+    if (!RequestResult<MessageId::FindWindow>(request, result)) return 0;
+    return static_cast<uint32_t>(result.value);
+}
+
+bool AutomationClient::SendInput(proto::InputKind kind, int x, int y, uint32_t code) {
+    auto input = proto::Zeroed<proto::Input>();
+    input.kind = kind;
+    input.x = x;
+    input.y = y;
+    input.code = code;
+    proto::Result result{};
+    return RequestResult<MessageId::Input>(input, result);
+}
+
+int AutomationClient::Start(const std::u16string& program, const std::u16string& args,
+                            uint32_t& error) {
+    auto spawn = proto::Zeroed<proto::Spawn>();
+    if (!proto::Fits(spawn.program, program) || !proto::Fits(spawn.args, args)) {
+        error = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    proto::SetText(spawn.program, program);
+    proto::SetText(spawn.args, args);
+    proto::Result result{};
+    if (!RequestResult<MessageId::Spawn>(spawn, result)) {
+        error = ERROR_BROKEN_PIPE;
+        return 0;
+    }
+    error = result.error;
+    return static_cast<int>(result.value);
+}
+
+}  // namespace handheld

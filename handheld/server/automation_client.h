@@ -1,0 +1,68 @@
+// The automation side of the device socket, used by the handheld command and by tests to
+// drive and inspect a running device: one connection, requests answered in order. Unlike a
+// program's thread it never owns windows, so nothing is ever sent to it.
+#pragma once
+
+#include "protocol/codec.h"
+
+#include <string>
+#include <vector>
+
+namespace handheld {
+
+struct WindowSummary {
+    uint32_t hwnd;
+    std::u16string className;
+    std::u16string title;
+    int pid;
+    proto::WireRect rect;  // on the screen
+    bool visible;
+    uint32_t parent;
+};
+
+struct ProcessSummary {
+    int pid;
+    std::u16string program;
+    bool startedByDevice;
+};
+
+class AutomationClient {
+  public:
+    AutomationClient() = default;
+    ~AutomationClient();
+    AutomationClient(const AutomationClient&) = delete;
+    AutomationClient& operator=(const AutomationClient&) = delete;
+
+    // Connects to the server of the device root; false with a message when none answers.
+    bool Connect(const std::string& deviceRoot, std::string& error);
+    bool connected() const { return fd_ >= 0; }
+
+    template <proto::MessageId Id>
+    bool Request(const typename proto::PayloadOf<Id>::Type& payload, proto::Frame& answer) {
+        uint32_t seq = ++seq_;
+        return RequestPacket(proto::Pack<Id>(seq, payload), seq, answer);
+    }
+    // A request answered by a Result; false when the server is gone.
+    template <proto::MessageId Id>
+    bool RequestResult(const typename proto::PayloadOf<Id>::Type& payload, proto::Result& result) {
+        proto::Frame answer;
+        if (!Request<Id>(payload, answer) || answer.Id() != proto::MessageId::Result) return false;
+        result = answer.As<proto::Result>();
+        return true;
+    }
+
+    std::vector<WindowSummary> Windows();
+    std::vector<ProcessSummary> Processes();
+    // The first top-level window of the class (and title, when given), or 0.
+    uint32_t FindWindow(const std::u16string& className, const std::u16string* title);
+    bool SendInput(proto::InputKind kind, int x, int y, uint32_t code);
+    // Starts a device program; its pid, or 0 with the platform error number.
+    int Start(const std::u16string& program, const std::u16string& args, uint32_t& error);
+
+  private:
+    bool RequestPacket(const proto::Packet& packet, uint32_t seq, proto::Frame& answer);
+    int fd_ = -1;
+    uint32_t seq_ = 0;
+};
+
+}  // namespace handheld
