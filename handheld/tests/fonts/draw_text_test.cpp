@@ -6,6 +6,8 @@
 #include "../gdi/gdi_fixture.h"
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using gditest::DibCanvas;
 
@@ -210,6 +212,26 @@ TEST(FontTest, HeightsWeightsAndFallbackFaces) {
     EXPECT_EQ(tahoma.Extent(u"Headset").cx, regular.Extent(u"Headset").cx);
     EXPECT_EQ(unknown.Extent(u"Headset").cx, regular.Extent(u"Headset").cx);
     EXPECT_EQ(regular.Extent(u"").cx, 0);
+}
+
+TEST(FontTest, ThreadsDrawingWithTheSameFontGetTheSamePixels) {
+    // Fonts of one face and size share one glyph cache; threads that fill it together must
+    // each see whole glyphs.
+    auto draw = [](std::vector<COLORREF>& out) {
+        TextCanvas c(120, 30, -17, FW_BOLD);
+        RECT r{0, 0, 120, 30};
+        DrawTextW(c.dc, u"\u00c0bcdefghijk\u00e9\u00f8", -1, &r, DT_CENTER | DT_SINGLELINE);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 120; ++x) out.push_back(c.At(x, y));
+        }
+    };
+    std::vector<std::vector<COLORREF>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& result : results) threads.emplace_back(draw, std::ref(result));
+    for (auto& t : threads) t.join();
+    std::vector<COLORREF> reference;
+    draw(reference);
+    for (const auto& result : results) EXPECT_EQ(result, reference);
 }
 
 TEST(FontTest, FontObjectKeepsItsLogFont) {
