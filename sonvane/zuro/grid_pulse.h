@@ -1,0 +1,25 @@
+// The pulse: a newly selected group's picture fades from its normal to its highlighted form,
+// one step of 50 x SFx per cent at every tick of the 10 ms timer, repainting only the selected
+// cell. With animations off the fade is held at 100.
+#pragma once
+
+#include <ce/types.h>
+
+inline constexpr UINT_PTR PULSE_TIMER_ID = 12345;
+inline constexpr UINT PULSE_PERIOD_MS = 10;
+
+struct PulseState {
+    BYTE fade;           // 0..100: share of the highlighted form in the cross-fade
+    BYTE pulseRunning;   // the pulse is still to advance
+    int pulseDirection;  // +1 rising, -1 falling
+    int pulseSelection;  // the selection at the last tick
+};
+
+extern PulseState g_Pulse;
+
+// The WM_TIMER step.
+void PulseTick();
+// A new selection starts the fade again from 0.
+void RestartPulse();
+// Back to the state at load.
+void ResetPulse();
