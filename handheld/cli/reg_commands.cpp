@@ -144,12 +144,10 @@ std::string ValueMembers(DWORD type, const std::vector<BYTE>& data) {
         return out + "\"value\":" + std::to_string(number);
     }
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && SplitTexts(data, texts)) {
-        // One text with or without its terminating zero.
-        bool terminated =
-            data.size() >= 2 && data[data.size() - 2] == 0 && data[data.size() - 1] == 0;
-        if (texts.size() <= 1 && (terminated || !data.empty() || texts.empty())) {
+        // One text, with or without its terminating zero: "ab\0" splits into {"ab"} and "ab"
+        // into {"ab"}; anything with a zero inside gives more parts.
+        if (texts.size() <= 1)
             return out + "\"value\":" + JsonString(texts.empty() ? std::string() : texts[0]);
-        }
     }
     if (type == REG_MULTI_SZ && SplitTexts(data, texts)) {
         // "a\0b\0\0": the last empty text is the list's end mark.

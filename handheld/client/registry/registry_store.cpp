@@ -21,7 +21,7 @@ namespace ce::registry {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
-constexpr int kBusyRetries = 50;
+constexpr int kBusyRetries = 20;
 
 LONG ErrorFromSqlite(int rc) {
     switch (rc & 0xFF) {

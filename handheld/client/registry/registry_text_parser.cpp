@@ -246,7 +246,21 @@ bool ParseRegText(const std::string& utf8Text, std::vector<RegTextChange>& chang
                   std::string& error) {
     changes.clear();
     error.clear();
-    std::vector<LogicalLine> lines = JoinLines(utf8Text);
+    // Files of the version 5 header are usually saved as UTF-16LE with a byte order mark.
+    std::string converted;
+    if (utf8Text.size() >= 2 && static_cast<unsigned char>(utf8Text[0]) == 0xFF &&
+        static_cast<unsigned char>(utf8Text[1]) == 0xFE) {
+        std::u16string wide((utf8Text.size() - 2) / 2, u'\0');
+        for (size_t i = 0; i < wide.size(); ++i) {
+            wide[i] = static_cast<char16_t>(static_cast<unsigned char>(utf8Text[2 + 2 * i]) |
+                                            (static_cast<unsigned char>(utf8Text[3 + 2 * i]) << 8));
+        }
+        if (utf8Text.size() % 2 != 0 || !ce::TryToUtf8(wide, converted)) {
+            error = "line 1: the UTF-16 text is broken";
+            return false;
+        }
+    }
+    std::vector<LogicalLine> lines = JoinLines(converted.empty() ? utf8Text : converted);
     bool headerSeen = false;
     bool inKey = false;         // a [key] section is open
     bool inDeletedKey = false;  // a [-key] section is open

@@ -90,6 +90,27 @@ TEST_F(RegistryText, DeletionLines) {
     RegCloseKey(key);
 }
 
+TEST_F(RegistryText, Utf16FilesAreRead) {
+    const std::u16string text =
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Wide]\r\n"
+        u"\"Name\"=\"Ωmega\"\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    std::string error;
+    ASSERT_TRUE(ce::RegImportText(bytes, error)) << error;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"wide", 0, 0, &key), ERROR_SUCCESS);
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    ASSERT_EQ(Read(key, u"name", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, Bytes({0xA9, 0x03, 'm', 0, 'e', 0, 'g', 0, 'a', 0, 0, 0}));
+    RegCloseKey(key);
+    EXPECT_FALSE(ce::RegImportText(bytes + "x", error));  // an odd number of bytes
+}
+
 TEST_F(RegistryText, ExportThenImportGivesBackTheSameTypesAndBytes) {
     // Values the text form has to carry as bytes as well as the plain ones.
     HKEY key = Create(u"Software\\Round \"Trip\"\\Ünïcode]Key");
