@@ -17,7 +17,7 @@ void DestroyBar(HWND& bar) {
 
 HWND CreateSoftKeyBar(int menuId) {
     SHMENUBARINFO info{};
-    info.cbSize = sizeof(info);
+    info.cbSize = 36;  // the record's size on the handheld
     info.hwndParent = g_Zuro.state.hwnd;
     info.dwFlags = SHCMBF_HMENU;
     info.nToolBarId = static_cast<UINT>(menuId);
