@@ -1,0 +1,195 @@
+// Soft-key menu bars: SHCreateMenuBar builds a bar from a menu of the program's resource table,
+// a window of the class "menu_worker" across the bottom of the screen with one soft key per
+// top-level item; a tap on a key posts WM_COMMAND with the item's id to the bar's parent.
+//
+// One bar is shown at a time: the newest bar of the process whose parent still exists. A bar
+// made for a page hides the bar underneath, which shows again when the page's bar goes.
+#include "controls/control_classes.h"
+
+#include <ce/controls.h>
+#include <ce/gdi.h>
+#include <ce/handheld.h>
+#include <ce/resource.h>
+#include <ce/shell.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct SoftKey {
+    std::u16string text;
+    UINT id;
+};
+
+struct Bar {
+    HWND parent = nullptr;
+    std::vector<SoftKey> keys;
+    unsigned order = 0;  // creation order: the newest live bar is shown
+};
+
+std::mutex g_lock;
+std::map<HWND, Bar> g_bars;
+unsigned g_nextOrder = 1;
+
+bool FindBar(HWND hwnd, Bar& out) {
+    std::lock_guard lock(g_lock);
+    auto it = g_bars.find(hwnd);
+    if (it == g_bars.end()) return false;
+    out = it->second;
+    return true;
+}
+
+// Shows the newest bar whose parent lives and hides the others.
+void ShowTopBar() {
+    std::vector<std::pair<unsigned, HWND>> bars;
+    {
+        std::lock_guard lock(g_lock);
+        for (const auto& [hwnd, bar] : g_bars) {
+            if (IsWindow(bar.parent)) bars.emplace_back(bar.order, hwnd);
+        }
+    }
+    std::sort(bars.begin(), bars.end());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        bool top = i + 1 == bars.size();
+        if ((IsWindowVisible(bars[i].second) != 0) != top)
+            ShowWindow(bars[i].second, top ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+int KeyAt(HWND hwnd, const Bar& bar, int x) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    if (bar.keys.empty() || client.right <= 0 || x < 0 || x >= client.right) return -1;
+    return static_cast<int>(static_cast<int64_t>(x) * static_cast<int64_t>(bar.keys.size()) /
+                            client.right);
+}
+
+void Paint(HWND hwnd) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    Bar bar;
+    if (dc != nullptr && FindBar(hwnd, bar)) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        HBRUSH background = CreateSolidBrush(RGB(0x10, 0x30, 0x80));
+        FillRect(dc, &client, background);
+        DeleteObject(background);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+        HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        int count = static_cast<int>(bar.keys.size());
+        for (int i = 0; i < count; ++i) {
+            RECT key{client.right * i / count, 0, client.right * (i + 1) / count, client.bottom};
+            DrawTextW(dc, bar.keys[static_cast<size_t>(i)].text.c_str(), -1, &key,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        SelectObject(dc, oldFont);
+    }
+    EndPaint(hwnd, &paint);
+}
+
+}  // namespace
+
+extern "C" BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
+    if (info == nullptr || info->cbSize < CE_SHMENUBARINFO_MIN_SIZE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    info->hwndMB = nullptr;
+    if (info->hwndParent == nullptr || !IsWindow(info->hwndParent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    std::vector<SoftKey> keys;
+    if (!(info->dwFlags & SHCMBF_EMPTYBAR)) {
+        if (!(info->dwFlags & SHCMBF_HMENU)) {
+            // Tool bar records are not part of the resource tables: only menus make bars.
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return FALSE;
+        }
+        const CE_MENU_RESOURCE* menu = CeFindMenuResource(info->hInstRes, info->nToolBarId);
+        if (menu == nullptr) return FALSE;  // ERROR_RESOURCE_NAME_NOT_FOUND is set
+        for (UINT i = 0; i < menu->itemCount && menu->items != nullptr; ++i) {
+            const CE_MENU_ITEM& item = menu->items[i];
+            keys.push_back({item.text != nullptr ? item.text : u"", item.id});
+        }
+    }
+    ce::RegisterControlClasses();
+    int height = 26 * ce::ScreenScale();
+    const ce::DeviceProfile& profile = ce::Profile();
+    DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
+    HWND bar = CreateWindowExW(WS_EX_NOACTIVATE, CE_MENUBAR_CLASS, u"", style, 0,
+                               profile.screenHeight - height, profile.screenWidth, height, nullptr,
+                               nullptr, info->hInstRes, nullptr);
+    if (bar == nullptr) return FALSE;
+    {
+        std::lock_guard lock(g_lock);
+        Bar& record = g_bars[bar];
+        record.parent = info->hwndParent;
+        record.keys = std::move(keys);
+        record.order = g_nextOrder++;
+    }
+    if (!(info->dwFlags & SHCMBF_HIDDEN)) ShowTopBar();
+    info->hwndMB = bar;
+    return TRUE;
+}
+
+namespace ce::controls {
+
+LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_LBUTTONUP: {
+            Bar bar;
+            if (!FindBar(hwnd, bar)) return 0;
+            int key = KeyAt(hwnd, bar, static_cast<int16_t>(LOWORD(lParam)));
+            if (key >= 0)
+                PostMessageW(bar.parent, WM_COMMAND,
+                             MAKEWPARAM(bar.keys[static_cast<size_t>(key)].id, 0),
+                             reinterpret_cast<LPARAM>(hwnd));
+            return 0;
+        }
+        case WM_DESTROY: {
+            {
+                std::lock_guard lock(g_lock);
+                g_bars.erase(hwnd);
+            }
+            ShowTopBar();
+            return 0;
+        }
+        case WM_PAINT:
+            Paint(hwnd);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace ce::controls
+
+namespace ce {
+
+bool PressSoftKey(HWND hwnd, int index) {
+    Bar bar;
+    if (!FindBar(hwnd, bar) || index < 0 || index >= static_cast<int>(bar.keys.size()))
+        return false;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    int count = static_cast<int>(bar.keys.size());
+    int x = (client.right * index / count + client.right * (index + 1) / count) / 2;
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, client.bottom / 2));
+    return true;
+}
+
+std::vector<std::u16string> SoftKeyLabels(HWND hwnd) {
+    std::vector<std::u16string> labels;
+    Bar bar;
+    if (FindBar(hwnd, bar)) {
+        for (const SoftKey& key : bar.keys) labels.push_back(key.text);
+    }
+    return labels;
+}
+
+}  // namespace ce
