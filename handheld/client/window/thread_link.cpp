@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace ce::window {
 namespace {
@@ -66,6 +67,8 @@ ThreadLink* ThreadLink::Get() {
         return nullptr;
     }
     t_link.link = std::move(link);
+    static std::once_flag installed;
+    std::call_once(installed, InstallNamedEventBackend);
     return t_link.link.get();
 }
 

@@ -94,6 +94,9 @@ void InvalidateFromServer(const proto::InvalidateWindow& request);
 // A window is gone: its queued messages and cached facts are dropped.
 void ForgetWindow(uint32_t hwnd);
 
+// Makes named events of this process the device's (once a connection exists).
+void InstallNamedEventBackend();
+
 // Changes whenever ResetWindowClient runs, so that every thread reconnects.
 unsigned ClientEpoch();
 

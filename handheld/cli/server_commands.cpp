@@ -1,0 +1,215 @@
+// Subcommands that start, stop and inspect the device server: run, serve (the server itself,
+// started by run in the background), stop, start, ps and windows.
+#include "command.h"
+#include "server/automation_client.h"
+#include "server/device_server.h"
+
+#include <ce/handheld.h>
+#include <ce/wstring.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace handheld {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SelfPath() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("handheld") : self.string();
+}
+
+// Runs this program again with the given arguments. wait: until it ends (its exit code);
+// otherwise detached in its own session (0 when started).
+int RunSelf(const std::vector<std::string>& words, bool wait) {
+    std::string self = SelfPath();
+    std::vector<std::string> arguments{self, "--root", ce::DeviceRoot()};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (!wait) {
+        // The server outlives this command: no terminal, its own session, output to a log.
+        std::string log = ce::DeviceRoot() + "/server.log";
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    }
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, self.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) return -1;
+    if (!wait) return 0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ServerAnswers() {
+    AutomationClient client;
+    std::string error;
+    return client.Connect(ce::DeviceRoot(), error);
+}
+
+bool Connect(AutomationClient& client, int& exitCode) {
+    std::string error;
+    if (client.Connect(ce::DeviceRoot(), error)) return true;
+    exitCode = Fail(error + " (is the device running? try: handheld run --headless)");
+    return false;
+}
+
+int Serve(CommandArgs& args) {
+    if (!args.words.empty()) return Fail("serve takes no arguments");
+    const ce::DeviceProfile& profile = ce::Profile();
+    DeviceServer server(ce::DeviceRoot(), profile.screenWidth, profile.screenHeight);
+    std::string error;
+    if (!server.Listen(error)) return Fail(error);
+    server.Run();
+    return 0;
+}
+
+int Run(CommandArgs& args) {
+    std::string profile;
+    if (!TakeOption(args, "--profile", profile)) return Fail("--profile needs a name");
+    bool headless = TakeFlag(args, "--headless");
+    bool demo = TakeFlag(args, "--demo");
+    if (!args.words.empty()) return Fail("unexpected argument '" + args.words[0] + "'");
+    if (demo) return Fail("--demo is not available on this device yet");
+    if (!headless) {
+        std::fprintf(stderr, "handheld: the screen cannot be shown yet; running headless\n");
+    }
+    if (!fs::exists(fs::path(ce::DeviceRoot()) / "device.ini")) {
+        std::vector<std::string> create{"create"};
+        if (!profile.empty()) create.insert(create.end(), {"--profile", profile});
+        if (RunSelf(create, true) != 0) return Fail("cannot create the device");
+    }
+    if (ServerAnswers()) {
+        std::printf("{\"running\":true,\"started\":false}\n");
+        return 0;
+    }
+    if (RunSelf({"serve"}, false) != 0) return Fail("cannot start the device server");
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (ServerAnswers()) {
+            std::printf("{\"running\":true,\"started\":true}\n");
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return Fail("the device server did not answer; see " + ce::DeviceRoot() + "/server.log");
+}
+
+int Stop(CommandArgs& args) {
+    if (!args.words.empty()) return Fail("stop takes no arguments");
+    AutomationClient client;
+    std::string error;
+    if (!client.Connect(ce::DeviceRoot(), error)) {
+        std::printf("{\"stopped\":true,\"running\":false}\n");
+        return 0;
+    }
+    proto::Result result{};
+    if (!client.RequestResult<proto::MessageId::StopDevice>(proto::Zeroed<proto::Empty>(),
+                                                            result)) {
+        return Fail("the device server did not answer the stop request");
+    }
+    // The server removes its socket on the way out.
+    std::string socket = ce::DeviceRoot() + "/device.sock";
+    for (int attempt = 0; attempt < 250 && fs::exists(socket); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::printf("{\"stopped\":true,\"running\":true}\n");
+    return 0;
+}
+
+int Start(CommandArgs& args) {
+    if (args.words.empty()) return Fail("start needs a program (a device path)");
+    std::u16string program = ce::FromUtf8(args.words[0]);
+    std::string parameters;
+    for (size_t i = 1; i < args.words.size(); ++i) {
+        if (i > 1) parameters += ' ';
+        const std::string& w = args.words[i];
+        parameters += w.find(' ') == std::string::npos ? w : "\"" + w + "\"";
+    }
+    int code = 0;
+    AutomationClient client;
+    if (!Connect(client, code)) return code;
+    uint32_t error = 0;
+    int pid = client.Start(program, ce::FromUtf8(parameters), error);
+    if (pid == 0) {
+        return Fail("cannot start " + args.words[0] + " (error " + std::to_string(error) + ")");
+    }
+    std::printf("{\"pid\":%d}\n", pid);
+    return 0;
+}
+
+int Ps(CommandArgs& args) {
+    if (!args.words.empty()) return Fail("ps takes no arguments");
+    int code = 0;
+    AutomationClient client;
+    if (!Connect(client, code)) return code;
+    std::string out = "{\"processes\":[";
+    bool first = true;
+    for (const ProcessSummary& p : client.Processes()) {
+        if (!first) out += ",";
+        first = false;
+        out += "{\"pid\":" + std::to_string(p.pid) +
+               ",\"program\":" + JsonString(ce::ToUtf8(p.program)) +
+               ",\"started\":" + (p.startedByDevice ? "true" : "false") + "}";
+    }
+    std::printf("%s]}\n", out.c_str());
+    return 0;
+}
+
+int Windows(CommandArgs& args) {
+    if (!args.words.empty()) return Fail("windows takes no arguments");
+    int code = 0;
+    AutomationClient client;
+    if (!Connect(client, code)) return code;
+    std::string out = "{\"windows\":[";
+    bool first = true;
+    for (const WindowSummary& w : client.Windows()) {
+        if (!first) out += ",";
+        first = false;
+        out += "{\"handle\":" + std::to_string(w.hwnd) +
+               ",\"class\":" + JsonString(ce::ToUtf8(w.className)) +
+               ",\"title\":" + JsonString(ce::ToUtf8(w.title)) +
+               ",\"pid\":" + std::to_string(w.pid) + ",\"parent\":" + std::to_string(w.parent) +
+               ",\"rect\":[" + std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) +
+               "," + std::to_string(w.rect.right) + "," + std::to_string(w.rect.bottom) +
+               "],\"visible\":" + (w.visible ? "true" : "false") + "}";
+    }
+    std::printf("%s]}\n", out.c_str());
+    return 0;
+}
+
+}  // namespace
+
+HANDHELD_COMMAND("serve", "(the device server itself; run starts it)", Serve);
+HANDHELD_COMMAND("run", "[--headless] [--profile NAME] [--demo]", Run);
+HANDHELD_COMMAND("stop", "", Stop);
+HANDHELD_COMMAND("start", "PROGRAM [ARGS]", Start);
+HANDHELD_COMMAND("ps", "", Ps);
+HANDHELD_COMMAND("windows", "", Windows);
+
+}  // namespace handheld

@@ -1,0 +1,88 @@
+// Named events over the device server: the backend that the kernel's events use once this
+// process has a connection to the server. Every call goes through the calling thread's own
+// connection, so a thread blocked in a wait holds up no other thread.
+#include "kernel/named_object_backend.h"
+#include "window/thread_link.h"
+
+#include <ce/threads.h>
+
+namespace ce::window {
+namespace {
+
+using proto::MessageId;
+
+uint32_t Open(const WCHAR* name, BOOL manualReset, BOOL initialState, bool openOnly, BOOL* existed,
+              DWORD* error) {
+    ThreadLink* link = ThreadLink::Get();
+    auto request = proto::Zeroed<proto::EventCreate>();
+    if (name == nullptr || !proto::Fits(request.name, name)) {
+        *error = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    if (link == nullptr) {
+        *error = ERROR_NOT_READY;
+        return 0;
+    }
+    proto::SetText(request.name, name);
+    request.manualReset = manualReset != FALSE;
+    request.initialState = initialState != FALSE;
+    request.openOnly = openOnly;
+    proto::Frame answer;
+    if (!link->Request<MessageId::EventCreate>(request, answer) ||
+        answer.Id() != MessageId::EventOpened) {
+        *error = ERROR_BROKEN_PIPE;
+        return 0;
+    }
+    const auto& opened = answer.As<proto::EventOpened>();
+    if (existed != nullptr) *existed = opened.existed ? TRUE : FALSE;
+    *error = opened.error;
+    return opened.id;
+}
+
+BOOL Change(uint32_t handle, proto::EventOp op) {
+    ThreadLink* link = ThreadLink::Get();
+    if (link == nullptr) return FALSE;
+    auto change = proto::Zeroed<proto::EventChange>();
+    change.id = handle;
+    change.op = op;
+    uint32_t error = 0;
+    BOOL ok = link->RequestValue<MessageId::EventChange>(change, 0, &error) != 0;
+    if (!ok) SetLastError(error);
+    return ok;
+}
+
+const NamedObjectBackend kBackend = {
+    [](const WCHAR* name, BOOL manualReset, BOOL initialState, BOOL* existed, DWORD* error) {
+        return Open(name, manualReset, initialState, false, existed, error);
+    },
+    [](const WCHAR* name, DWORD* error) { return Open(name, FALSE, FALSE, true, nullptr, error); },
+    [](uint32_t handle) { return Change(handle, proto::kEventSet); },
+    [](uint32_t handle) { return Change(handle, proto::kEventReset); },
+    [](uint32_t handle) { return Change(handle, proto::kEventPulse); },
+    [](const uint32_t* handles, DWORD count, BOOL waitAll, DWORD milliseconds) -> DWORD {
+        if (count == 0 || count > proto::kMaxWaitObjects || (waitAll && count > 1)) {
+            SetLastError(count == 0 || count > proto::kMaxWaitObjects ? ERROR_INVALID_PARAMETER
+                                                                      : ERROR_NOT_SUPPORTED);
+            return WAIT_FAILED;
+        }
+        ThreadLink* link = ThreadLink::Get();
+        if (link == nullptr) return WAIT_FAILED;
+        auto wait = proto::Zeroed<proto::EventWait>();
+        wait.count = count;
+        wait.timeoutMs = milliseconds;
+        for (DWORD i = 0; i < count; ++i) wait.ids[i] = handles[i];
+        uint32_t error = 0;
+        int64_t result = link->RequestValue<MessageId::EventWait>(wait, WAIT_FAILED, &error);
+        if (error != 0) SetLastError(error);
+        return static_cast<DWORD>(result);
+    },
+    [](uint32_t handle) { Change(handle, proto::kEventClose); },
+};
+
+}  // namespace
+
+void InstallNamedEventBackend() {
+    ce_SetNamedObjectBackend(&kBackend);
+}
+
+}  // namespace ce::window

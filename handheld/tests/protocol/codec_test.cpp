@@ -1,0 +1,110 @@
+// The frame codec: a frame survives encoding and decoding unchanged, and every kind of
+// malformed frame is refused with the right reason before any field is used.
+#include "protocol/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using proto::DecodeError;
+using proto::MessageId;
+
+TEST(Codec, RoundTripKeepsEveryField) {
+    auto send = proto::Zeroed<proto::SendMessage>();
+    send.hwnd = 0x10004;
+    send.msg = 0xC001;
+    send.wParam = -5;
+    send.lParam = 0x1234567890LL;
+    proto::Packet packet = proto::Pack<MessageId::SendMessage>(77, send);
+    proto::Frame frame;
+    ASSERT_EQ(proto::Decode(packet.bytes, packet.size, frame), DecodeError::kNone);
+    EXPECT_EQ(frame.Id(), MessageId::SendMessage);
+    EXPECT_EQ(frame.header.seq, 77u);
+    const auto& decoded = frame.As<proto::SendMessage>();
+    EXPECT_EQ(decoded.hwnd, send.hwnd);
+    EXPECT_EQ(decoded.msg, send.msg);
+    EXPECT_EQ(decoded.wParam, send.wParam);
+    EXPECT_EQ(decoded.lParam, send.lParam);
+}
+
+TEST(Codec, TextIsTruncatedToItsCapacityAndReadBack) {
+    auto find = proto::Zeroed<proto::FindWindow>();
+    std::u16string longName(300, u'x');
+    EXPECT_FALSE(proto::Fits(find.className, longName));
+    proto::SetText(find.className, longName);
+    proto::SetText(find.title, u"Sonvane");
+    EXPECT_EQ(proto::GetText(find.className).size(), 256u);
+    EXPECT_EQ(proto::GetText(find.title), u"Sonvane");
+}
+
+// Builds a frame from a valid one and lets a case spoil it.
+std::vector<unsigned char> Spoiled(void (*spoil)(std::vector<unsigned char>&)) {
+    auto create = proto::Zeroed<proto::CreateWindow>();
+    proto::SetText(create.className, u"Rec");
+    proto::Packet packet = proto::Pack<MessageId::CreateWindow>(1, create);
+    std::vector<unsigned char> bytes(packet.bytes, packet.bytes + packet.size);
+    spoil(bytes);
+    return bytes;
+}
+
+template <class T>
+std::vector<unsigned char> Frame(MessageId id, const T& payload) {
+    proto::FrameHeader header{static_cast<uint32_t>(id), 1};
+    std::vector<unsigned char> bytes(sizeof header + sizeof payload);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    std::memcpy(bytes.data() + sizeof header, &payload, sizeof payload);
+    return bytes;
+}
+
+struct BadFrame {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    DecodeError expected;
+};
+
+std::vector<BadFrame> BadFrames() {
+    auto input = proto::Zeroed<proto::Input>();
+    input.kind = 6;
+    auto state = proto::Zeroed<proto::SetInputState>();
+    state.op = 4;
+    auto noWait = proto::Zeroed<proto::EventWait>();
+    auto tooMany = proto::Zeroed<proto::EventWait>();
+    tooMany.count = proto::kMaxWaitObjects + 1;
+    auto name = proto::Zeroed<proto::EventCreate>();
+    name.name.length = 257;
+    return {
+        {"empty", {}, DecodeError::kTooShort},
+        {"shorter than a header", {1, 0, 0, 0, 0}, DecodeError::kTooShort},
+        {"unknown id", Spoiled([](auto& b) { b[0] = 0xFF; }), DecodeError::kUnknownId},
+        {"id past the catalogue",
+         Spoiled([](auto& b) { b[0] = static_cast<unsigned char>(MessageId::Count); }),
+         DecodeError::kUnknownId},
+        {"half a payload", Spoiled([](auto& b) { b.resize(b.size() / 2); }),
+         DecodeError::kWrongSize},
+        {"one byte too many", Spoiled([](auto& b) { b.push_back(0); }), DecodeError::kWrongSize},
+        {"text longer than its field", Spoiled([](auto& b) {
+             b[8] = 0x01;
+             b[9] = 0x01;
+         }),  // className.length = 257
+         DecodeError::kBadField},
+        {"input kind out of range", Frame(MessageId::Input, input), DecodeError::kBadField},
+        {"input state op out of range", Frame(MessageId::SetInputState, state),
+         DecodeError::kBadField},
+        {"wait for nothing", Frame(MessageId::EventWait, noWait), DecodeError::kBadField},
+        {"wait for too many", Frame(MessageId::EventWait, tooMany), DecodeError::kBadField},
+        {"event name too long", Frame(MessageId::EventCreate, name), DecodeError::kBadField},
+    };
+}
+
+TEST(Codec, MalformedFramesAreRefused) {
+    for (const BadFrame& bad : BadFrames()) {
+        proto::Frame frame;
+        EXPECT_EQ(proto::Decode(bad.bytes.data(), bad.bytes.size(), frame), bad.expected)
+            << bad.name;
+    }
+}
+
+}  // namespace
