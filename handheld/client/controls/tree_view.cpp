@@ -13,6 +13,7 @@
 #include <ce/window.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -522,7 +523,8 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case TVM_GETITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
             if (rect == nullptr) return FALSE;
-            uintptr_t item = *reinterpret_cast<uintptr_t*>(rect);
+            uintptr_t item = 0;
+            std::memcpy(&item, rect, sizeof(item));  // the item comes in the rectangle
             auto rows = tree->model.VisibleRows();
             auto at = std::find(rows.begin(), rows.end(), item);
             if (at == rows.end()) return FALSE;
