@@ -478,6 +478,8 @@ void DeviceServer::Run() {
         }
     }
     for (auto& [id, c] : s.connections) c->Flush();
+    // The device is going away: its programs go with it.
+    s.processes.TerminateAll();
     if (s.listenFd >= 0) {
         unlink(proto::SocketPath(s.root).c_str());
         close(s.listenFd);

@@ -1,0 +1,150 @@
+// Named events kept by the device server: names, opening, signalling, pulses and waits, seen
+// from several threads (each with its own connection) and from another process.
+#include "server/automation_client.h"
+#include "server/in_process_device.h"
+
+#include <ce/threads.h>
+#include <ce/window.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const WCHAR* kHardware = u"system/events/bluetooth/HardwareChange";
+
+class NamedEvents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(device_.ok()) << device_.error();
+        RegisterWindowMessageW(u"connect");  // the first call opens the device connection
+        std::string error;
+        ASSERT_TRUE(automation_.Connect(device_.root(), error)) << error;
+    }
+    // Threads blocked in a wait on the named event, as the server sees them.
+    size_t Waiters(const WCHAR* name) {
+        auto query = proto::Zeroed<proto::EventQuery>();
+        proto::SetText(query.name, name);
+        proto::Result result{};
+        EXPECT_TRUE(automation_.RequestResult<proto::MessageId::EventQuery>(query, result));
+        return static_cast<size_t>(result.value);
+    }
+    void AwaitWaiters(const WCHAR* name, size_t count) {
+        while (Waiters(name) < count) std::this_thread::yield();
+    }
+
+    handheld::InProcessDevice device_;
+    handheld::AutomationClient automation_;
+};
+
+TEST_F(NamedEvents, OpenFindsOnlyExistingEventsByExactName) {
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, kHardware), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    HANDLE created = CreateEventW(nullptr, TRUE, FALSE, kHardware);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    HANDLE again = CreateEventW(nullptr, FALSE, TRUE, kHardware);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    // Names are case-sensitive.
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"system/events/bluetooth/hardwarechange"),
+              nullptr);
+    HANDLE opened = OpenEventW(EVENT_ALL_ACCESS, FALSE, kHardware);
+    ASSERT_NE(opened, nullptr);
+
+    // One event behind all three handles: the second creation kept the first one's settings.
+    EXPECT_EQ(WaitForSingleObject(opened, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    ASSERT_TRUE(SetEvent(created));
+    EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(opened, 0), WAIT_OBJECT_0);  // manual reset: still set
+    ASSERT_TRUE(ResetEvent(opened));
+    EXPECT_EQ(WaitForSingleObject(created, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(created, 5), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    CloseHandle(created);
+    CloseHandle(again);
+    CloseHandle(opened);
+    // The last handle closed: the event is gone.
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, kHardware), nullptr);
+}
+
+TEST_F(NamedEvents, PulseWakesOnlyTheThreadsWaitingAtThatMoment) {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, kHardware);
+    ASSERT_NE(event, nullptr);
+    constexpr int kWatchers = 3;
+    std::atomic<int> woken{0};
+    std::vector<std::thread> watchers;
+    for (int i = 0; i < kWatchers; ++i) {
+        watchers.emplace_back([&] {
+            HANDLE mine = OpenEventW(EVENT_ALL_ACCESS, FALSE, kHardware);
+            if (WaitForSingleObject(mine, INFINITE) == WAIT_OBJECT_0) ++woken;
+            CloseHandle(mine);
+        });
+    }
+    AwaitWaiters(kHardware, kWatchers);
+    ASSERT_TRUE(PulseEvent(event));
+    for (auto& t : watchers) t.join();
+    EXPECT_EQ(woken.load(), kWatchers);
+    // The pulse left the event non-signalled: a later waiter is not woken by it.
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(Waiters(kHardware), 0u);
+    CloseHandle(event);
+}
+
+TEST_F(NamedEvents, AutoResetSetReleasesOneWaiterAtATime) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"one.at.a.time");
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i) {
+        waiters.emplace_back([&] {
+            HANDLE mine = OpenEventW(EVENT_ALL_ACCESS, FALSE, u"one.at.a.time");
+            if (WaitForSingleObject(mine, INFINITE) == WAIT_OBJECT_0) ++woken;
+            CloseHandle(mine);
+        });
+    }
+    AwaitWaiters(u"one.at.a.time", 2);
+    ASSERT_TRUE(SetEvent(event));
+    AwaitWaiters(u"one.at.a.time", 1);  // exactly one left waiting
+    EXPECT_EQ(Waiters(u"one.at.a.time"), 1u);
+    ASSERT_TRUE(SetEvent(event));
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(woken.load(), 2);
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(event);
+}
+
+TEST_F(NamedEvents, WaitForSeveralReportsWhichOne) {
+    HANDLE a = CreateEventW(nullptr, TRUE, FALSE, u"a");
+    HANDLE b = CreateEventW(nullptr, TRUE, FALSE, u"b");
+    HANDLE both[] = {a, b};
+    SetEvent(b);
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1);
+    CloseHandle(a);
+    CloseHandle(b);
+}
+
+TEST_F(NamedEvents, AnotherProcessSignalsTheSameEvent) {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, kHardware);
+    ASSERT_NE(event, nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        // The child is a separate device process with its own connection.
+        ce::ResetWindowClient();
+        HANDLE theirs = OpenEventW(EVENT_ALL_ACCESS, FALSE, kHardware);
+        _exit(theirs != nullptr && SetEvent(theirs) ? 0 : 1);
+    }
+    EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    CloseHandle(event);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Messages between processes (the child of a fork is a second device process with its own
+// connection): mutual sends, a target process that dies while the sender waits, registered
+// message numbers, and FindWindowW over windows of another process.
+#include "window_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+using namespace windowtest;
+
+namespace {
+
+// Runs body in a child process that has left this process's windows and connection behind;
+// the child's exit code is body's result.
+pid_t Child(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        ce::ResetWindowClient();
+        _exit(body());
+    }
+    return pid;
+}
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status)
+                             : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+HWND AwaitWindow(const WCHAR* className) {
+    for (;;) {
+        if (HWND found = FindWindowW(className, nullptr)) return found;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+}
+
+class CrossProcess : public WindowTest {};
+
+LRESULT CALLBACK EchoPlusOne(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER) {
+        // While the other process waits for this answer, ask it something back.
+        HWND back = reinterpret_cast<HWND>(wParam);
+        return SendMessageW(back, WM_USER + 1, 0, 0) + 1;
+    }
+    if (msg == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(CrossProcess, ProcessesSendingToEachOtherAtOnceDoNotDeadlock) {
+    auto answer = +[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_USER + 1) return 10;
+        if (m == WM_USER + 2) return 20;
+        return DefWindowProcW(h, m, w, l);
+    };
+    RegisterRecordingClass(u"Parent", answer);
+    HWND parent = MakeWindow(u"P", 0, nullptr, u"Parent");
+    ASSERT_NE(parent, nullptr);
+
+    pid_t child = Child([] {
+        RegisterRecordingClass(u"ChildEcho", EchoPlusOne);
+        HWND mine = MakeWindow(u"C", 0, nullptr, u"ChildEcho");
+        HWND theirs = FindWindowW(u"Parent", nullptr);
+        // Send to the parent while the parent sends to us: each handles the other's request
+        // while it waits for its own answer.
+        LRESULT got = SendMessageW(theirs, WM_USER + 2, 0, 0);
+        RunThreadLoop();
+        return got == 20 && mine != nullptr ? 0 : 1;
+    });
+    HWND childWindow = AwaitWindow(u"ChildEcho");
+    EXPECT_EQ(SendMessageW(childWindow, WM_USER, reinterpret_cast<WPARAM>(parent), 0), 11);
+    PostMessageW(childWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ExitCode(child), 0);
+}
+
+TEST_F(CrossProcess, TargetProcessDyingWhileTheSenderWaitsGivesZero) {
+    pid_t child = Child([] {
+        RegisterRecordingClass(u"Dies", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_USER) _exit(0);  // gone without answering
+            return DefWindowProcW(h, m, w, l);
+        });
+        MakeWindow(u"D", 0, nullptr, u"Dies");
+        RunThreadLoop();
+        return 1;
+    });
+    HWND target = AwaitWindow(u"Dies");
+    EXPECT_EQ(SendMessageW(target, WM_USER, 0, 0), 0);
+    EXPECT_EQ(ExitCode(child), 0);
+    // Its windows went with its connection.
+    EXPECT_FALSE(IsWindow(target));
+    EXPECT_EQ(SendMessageW(target, WM_USER, 0, 0), 0);
+}
+
+TEST_F(CrossProcess, RegisteredMessagesAreTheSameInEveryProcessWhateverTheCase) {
+    UINT here = RegisterWindowMessageW(u"Sonvane.A2DP.SET");
+    EXPECT_GE(here, 0xC000u);
+    EXPECT_LE(here, 0xFFFFu);
+    EXPECT_EQ(RegisterWindowMessageW(u"sonvane.a2dp.set"), here);
+    EXPECT_NE(RegisterWindowMessageW(u"Sonvane.MONO.SET"), here);
+    EXPECT_EQ(RegisterWindowMessageW(u""), 0u);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = Child([&] {
+        UINT there = RegisterWindowMessageW(u"SONVANE.A2DP.SET");
+        return write(pipeFds[1], &there, sizeof there) == sizeof there ? 0 : 1;
+    });
+    UINT there = 0;
+    ASSERT_EQ(read(pipeFds[0], &there, sizeof there), static_cast<ssize_t>(sizeof there));
+    EXPECT_EQ(there, here);
+    EXPECT_EQ(ExitCode(child), 0);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
+TEST_F(CrossProcess, FindWindowMatchesNullTitleAnyAndEmptyTitleOnlyEmpty) {
+    HWND titled = MakeWindow(u"Sonvane", 0, nullptr, u"Rec");
+    HWND child = MakeWindow(u"", WS_CHILD, titled, u"Rec", 0, 0, 1, 1);
+    ASSERT_NE(child, nullptr);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t other = Child([&] {
+        // Asked from another process: the answers come from the server's records.
+        struct Case {
+            const WCHAR* cls;
+            const WCHAR* title;
+        } cases[] = {{u"rec", nullptr},
+                     {u"Rec", u""},
+                     {u"Rec", u"Sonvane"},
+                     {u"Rec", u"sonvane"},
+                     {u"Other", nullptr}};
+        for (const Case& c : cases) {
+            HWND found = FindWindowW(c.cls, c.title);
+            if (write(pipeFds[1], &found, sizeof found) != sizeof found) return 1;
+        }
+        return 0;
+    });
+    HWND answers[5];
+    for (HWND& a : answers)
+        ASSERT_EQ(read(pipeFds[0], &a, sizeof a), static_cast<ssize_t>(sizeof a));
+    EXPECT_EQ(ExitCode(other), 0);
+    EXPECT_EQ(answers[0], titled);   // null title: any
+    EXPECT_EQ(answers[1], nullptr);  // empty title: only an empty one (the child does not count)
+    EXPECT_EQ(answers[2], titled);
+    EXPECT_EQ(answers[3], nullptr);  // titles compare exactly
+    EXPECT_EQ(answers[4], nullptr);
+    HWND empty = MakeWindow(u"", 0, nullptr, u"Rec");
+    EXPECT_EQ(FindWindowW(u"Rec", u""), empty);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
+}  // namespace
