@@ -1,0 +1,204 @@
+// Soft-key menu bars made from this program's resource table, the resource lookups behind them,
+// the wait cursor and the full-screen state.
+#include "server/in_process_device.h"
+
+#include <ce/controls.h>
+#include <ce/module.h>
+#include <ce/resource.h>
+#include <ce/shell.h>
+#include <ce/window.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const CE_MENU_ITEM kOkCancel[] = {{u"OK", 17744}, {u"Cancel", 17745}};
+const CE_MENU_ITEM kTodayExit[] = {{u"Today", 5004}, {u"Exit", 5005}};
+const CE_MENU_RESOURCE kMenus[] = {{99, kOkCancel, CE_COUNTOF(kOkCancel)},
+                                   {5001, kTodayExit, CE_COUNTOF(kTodayExit)}};
+const DWORD kRed[4] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
+const CE_ICON_IMAGE kIconImages[] = {{2, kRed}};
+const CE_ICON_RESOURCE kIcons[] = {{101, kIconImages, 1}};
+const CE_STRING_RESOURCE kStrings[] = {{1, u"Primset"}};
+const WORD kHiResAware = 1;
+const CE_DATA_RESOURCE kData[] = {{u"CEUX", u"HI_RES_AWARE", &kHiResAware, sizeof(kHiResAware)}};
+const CE_RESOURCE_TABLE kResources = {kMenus, CE_COUNTOF(kMenus), kIcons, 1, kStrings, 1, kData, 1};
+CE_RESOURCE_TABLE_REGISTER(kResources);
+
+std::vector<WPARAM> g_commands;
+
+LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) g_commands.push_back(wParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class ShellTest : public ::testing::Test {
+  protected:
+    explicit ShellTest(const char* profile = "qvga") : device_(profile) {}
+    void SetUp() override {
+        ASSERT_TRUE(device_.ok()) << device_.error();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PageProc;
+        wc.lpszClassName = u"Page";
+        RegisterClassW(&wc);
+        page_ = CreateWindowExW(0, u"Page", u"Page", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(page_, nullptr);
+        g_commands.clear();
+    }
+    SHMENUBARINFO BarInfo(UINT menu) {
+        SHMENUBARINFO info{};
+        info.cbSize = 36;
+        info.hwndParent = page_;
+        info.dwFlags = SHCMBF_HMENU;
+        info.nToolBarId = menu;
+        info.hInstRes = GetModuleHandleW(nullptr);
+        return info;
+    }
+    // Handles what is queued for this thread without waiting for more.
+    void Drain() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    handheld::InProcessDevice device_;
+    HWND page_ = nullptr;
+};
+
+TEST_F(ShellTest, BarSitsAtTheBottomAndItsKeysSendTheirCommandIds) {
+    SHMENUBARINFO info = BarInfo(99);
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    ASSERT_NE(info.hwndMB, nullptr);
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(info.hwndMB, &rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 320 - 26);
+    EXPECT_EQ(rect.right, 240);
+    EXPECT_EQ(rect.bottom, 320);
+    EXPECT_EQ(ce::SoftKeyLabels(info.hwndMB), (std::vector<std::u16string>{u"OK", u"Cancel"}));
+
+    ASSERT_TRUE(ce::PressSoftKey(info.hwndMB, 1));
+    ASSERT_TRUE(ce::PressSoftKey(info.hwndMB, 0));
+    // A tap on the bar itself, at its right end, is the right key.
+    SendMessageW(info.hwndMB, WM_LBUTTONUP, 0, MAKELPARAM(239, 5));
+    Drain();
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{17745, 17744, 17745}));
+    EXPECT_FALSE(ce::PressSoftKey(info.hwndMB, 2));
+
+    EXPECT_TRUE(DestroyWindow(info.hwndMB));
+    EXPECT_FALSE(IsWindow(info.hwndMB));
+}
+
+TEST_F(ShellTest, BadRequestsGiveNoBar) {
+    struct Case {
+        const char* what;
+        SHMENUBARINFO info;
+    };
+    SHMENUBARINFO unknownMenu = BarInfo(4242);
+    SHMENUBARINFO otherModule = BarInfo(99);
+    otherModule.hInstRes = reinterpret_cast<HINSTANCE>(0x1000);
+    SHMENUBARINFO shortStruct = BarInfo(99);
+    shortStruct.cbSize = 20;
+    SHMENUBARINFO noParent = BarInfo(99);
+    noParent.hwndParent = nullptr;
+    for (Case c : {Case{"unknown menu id", unknownMenu},
+                   Case{"module without a table", otherModule}, Case{"no parent", noParent}}) {
+        c.info.hwndMB = reinterpret_cast<HWND>(0x77);
+        EXPECT_FALSE(SHCreateMenuBar(&c.info)) << c.what;
+        EXPECT_EQ(c.info.hwndMB, nullptr) << c.what;
+    }
+    // A structure shorter than the handheld's is refused without writing past what it declares.
+    shortStruct.hwndMB = reinterpret_cast<HWND>(0x77);
+    EXPECT_FALSE(SHCreateMenuBar(&shortStruct));
+    EXPECT_EQ(shortStruct.hwndMB, reinterpret_cast<HWND>(0x77));
+    EXPECT_FALSE(SHCreateMenuBar(nullptr));
+}
+
+TEST_F(ShellTest, OnlyTheNewestBarIsShown) {
+    SHMENUBARINFO grid = BarInfo(5001);
+    ASSERT_TRUE(SHCreateMenuBar(&grid));
+    SHMENUBARINFO page = BarInfo(99);
+    ASSERT_TRUE(SHCreateMenuBar(&page));
+    EXPECT_TRUE(IsWindowVisible(page.hwndMB));
+    EXPECT_FALSE(IsWindowVisible(grid.hwndMB));
+    DestroyWindow(page.hwndMB);
+    EXPECT_TRUE(IsWindowVisible(grid.hwndMB));
+}
+
+class VgaShellTest : public ShellTest {
+  protected:
+    VgaShellTest() : ShellTest("vga") {}
+};
+
+TEST_F(VgaShellTest, BarIsTwiceAsHighOnAWideScreen) {
+    SHMENUBARINFO info = BarInfo(5001);
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    RECT rect{};
+    GetWindowRect(info.hwndMB, &rect);
+    EXPECT_EQ(rect.bottom - rect.top, 52);
+    EXPECT_EQ(rect.bottom, 640);
+    EXPECT_EQ(rect.right, 480);
+}
+
+TEST_F(ShellTest, ResourcesAreFoundThroughTheProgramInstance) {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    WCHAR text[16];
+    EXPECT_EQ(LoadStringW(self, 1, text, 16), 7);
+    EXPECT_EQ(std::u16string(text), u"Primset");
+    EXPECT_EQ(LoadStringW(self, 1, text, 4), 3);  // cut to the buffer
+    EXPECT_EQ(std::u16string(text), u"Pri");
+    EXPECT_EQ(LoadStringW(self, 2, text, 16), 0);
+
+    HICON icon = LoadIconW(self, MAKEINTRESOURCE(101));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(self, MAKEINTRESOURCE(101)), icon);
+    EXPECT_EQ(CeGetIconSize(icon), 2);
+    DWORD pixels[16];
+    ASSERT_TRUE(CeGetIconPixels(icon, 4, pixels));
+    EXPECT_EQ(pixels[15], 0xFFFF0000u);
+    EXPECT_EQ(LoadIconW(self, MAKEINTRESOURCE(102)), nullptr);
+    EXPECT_NE(LoadIconW(nullptr, IDI_APPLICATION), nullptr);
+
+    const CE_DATA_RESOURCE* hiRes = CeFindDataResource(self, u"ceux", u"hi_res_aware");
+    ASSERT_NE(hiRes, nullptr);
+    EXPECT_EQ(*static_cast<const WORD*>(hiRes->data), 1);
+    EXPECT_EQ(CeFindDataResource(self, u"CEUX", u"OTHER"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(CeFindDataResource(self, u"RCDATA", u"HI_RES_AWARE"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    EXPECT_EQ(CeGetResourceTable(reinterpret_cast<HINSTANCE>(0x1000)), nullptr);
+}
+
+TEST_F(ShellTest, WaitCursorIsShownUntilItIsTakenAway) {
+    HCURSOR wait = LoadCursorW(GetModuleHandleW(nullptr), IDC_WAIT);
+    ASSERT_NE(wait, nullptr);
+    SetCursor(wait);
+    ShowCursor(TRUE);
+    EXPECT_TRUE(ce::GetCursorState().visible);
+    EXPECT_TRUE(ce::GetCursorState().wait);
+    // Turning the wait cursor on twice and off once hides it: off sets no cursor.
+    SetCursor(wait);
+    ShowCursor(TRUE);
+    SetCursor(nullptr);
+    ShowCursor(FALSE);
+    EXPECT_FALSE(ce::GetCursorState().visible);
+    ShowCursor(FALSE);
+    EXPECT_EQ(SetCursor(reinterpret_cast<HCURSOR>(0x99)), nullptr);  // not a cursor
+    EXPECT_FALSE(ce::GetCursorState().wait);
+}
+
+TEST_F(ShellTest, FullScreenStateIsRecordedPerWindow) {
+    EXPECT_EQ(ce::FullScreenState(page_), 0u);
+    EXPECT_TRUE(SHFullScreen(page_, SHFS_HIDETASKBAR));
+    EXPECT_EQ(ce::FullScreenState(page_), static_cast<DWORD>(SHFS_HIDETASKBAR));
+    EXPECT_TRUE(SHFullScreen(page_, SHFS_SHOWTASKBAR));
+    EXPECT_EQ(ce::FullScreenState(page_), static_cast<DWORD>(SHFS_SHOWTASKBAR));
+    EXPECT_FALSE(SHFullScreen(nullptr, SHFS_HIDETASKBAR));
+    SHACTIVATEINFO activation{};
+    activation.cbSize = 12;
+    EXPECT_TRUE(SHHandleWMActivate(page_, WA_ACTIVE, 0, &activation, 0));
+    EXPECT_EQ(SHHandleWMSettingChange(page_, 0, 0, &activation), 0);
+}
+
+}  // namespace
