@@ -3,7 +3,7 @@
 // gives false, never a crash, an exit or a leak.
 #pragma once
 
-#include "gdi/bitmap.h"
+#include "../gdi/bitmap.h"
 
 #include <cstddef>
 #include <cstdint>
