@@ -20,6 +20,12 @@
 inline constexpr int DEBUG_LOG_MESSAGE_CHARS = 16384;
 inline constexpr int DEBUG_LOG_FILE_NAME_CHARS = 260;
 
+// The log file of each deliverable, in the root folder of the device.
+inline constexpr WCHAR DEBUG_LOG_FILE_MAIN[] = u"\\SV_ZuroClient.txt";
+inline constexpr WCHAR DEBUG_LOG_FILE_MONITOR[] = u"\\SV_Monitor.txt";
+inline constexpr WCHAR DEBUG_LOG_FILE_ZURO[] = u"\\SV_Zuro.txt";
+inline constexpr WCHAR DEBUG_LOG_FILE_TODAY[] = u"\\SV_Vistrel.txt";
+
 // The value name of the switch under the product key.
 inline constexpr WCHAR DEBUG_LOG_SWITCH_VALUE[] = u"EnableDebug";
 

@@ -7,8 +7,10 @@
 #include <ce/format.h>
 #include <ce/system.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -93,10 +95,13 @@ const WCHAR* CStrings::Lookup(const WCHAR* key, int maxChars) {
     tag += u"\">";
     if (tag.size() >= STRINGS_RESULT_CHARS) return result;
 
+    // Lookups run on every menu refresh over a file of a few hundred entries: a skipping search
+    // keeps them well below the cost of the refresh itself.
     std::u16string_view text(m_text, m_length);
-    size_t start = text.find(tag);
-    if (start == std::u16string_view::npos) return result;
-    text.remove_prefix(start + tag.size());
+    auto found = std::search(text.begin(), text.end(),
+                             std::boyer_moore_horspool_searcher(tag.begin(), tag.end()));
+    if (found == text.end()) return result;
+    text.remove_prefix(static_cast<size_t>(found - text.begin()) + tag.size());
     size_t count = text.find(kClosingTag);
     if (count == std::u16string_view::npos) count = text.size();
 
