@@ -71,14 +71,20 @@ std::vector<RECT> ButtonRects(HWND hwnd, size_t count) {
 }
 
 bool Answer(HWND hwnd, int answer) {
-    std::lock_guard lock(g_lock);
-    auto it = g_boxes.find(hwnd);
-    if (it == g_boxes.end() || it->second.answer != 0) return false;
-    if (std::find(it->second.buttons.begin(), it->second.buttons.end(), answer) ==
-        it->second.buttons.end())
-        return false;
-    it->second.answer = answer;
-    return true;
+    bool accepted = false;
+    {
+        std::lock_guard lock(g_lock);
+        auto it = g_boxes.find(hwnd);
+        if (it != g_boxes.end() && it->second.answer == 0 &&
+            std::find(it->second.buttons.begin(), it->second.buttons.end(), answer) !=
+                it->second.buttons.end()) {
+            it->second.answer = answer;
+            accepted = true;
+        }
+    }
+    // An answer that arrives as a sent message leaves GetMessageW waiting: wake the loop.
+    if (accepted) PostMessageW(hwnd, WM_NULL, 0, 0);
+    return accepted;
 }
 
 void Paint(HWND hwnd) {
