@@ -2,6 +2,7 @@
 #include "system_actions.h"
 
 #include "main_state.h"
+#include "radio_mode.h"
 
 #include <ce/bluetooth.h>
 #include <ce/controls.h>
@@ -14,7 +15,7 @@ namespace {
 
 bool SetRadioMode(DWORD mode) {
     ShowWaitCursor(true);
-    int result = BthSetMode(mode);
+    int result = SetBluetoothRadioMode(mode);
     ShowWaitCursor(false);
     return result == ERROR_SUCCESS;
 }

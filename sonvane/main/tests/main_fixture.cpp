@@ -1,0 +1,340 @@
+// The test bench of `main`: stand-in grid and monitor windows, the box answerer, device files.
+#include "main_fixture.h"
+
+#include "messages.h"
+#include "registry_values.h"
+#include "shell_events.h"
+
+#include <ce/handheld.h>
+#include <ce/module.h>
+#include <ce/registry.h>
+#include <ce/wstring.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+namespace maintest {
+
+std::atomic<DWORD> g_FakeTickCount{0};
+DWORD FakeTicks() {
+    return g_FakeTickCount.load();
+}
+
+namespace {
+
+constexpr UINT WM_ANSWER_BOXES = WM_APP + 1;
+constexpr UINT WM_PAGE_STEP = WM_APP + 2;
+
+// State of the stand-in grid window, which lives on the test thread.
+struct GridStandIn {
+    std::vector<WPARAM> refreshes;
+    bool answering = false;
+    std::deque<int> yesNo;
+    std::vector<BoxSeen> boxes;
+    std::set<HWND> answered;
+    std::deque<std::function<void()>> pageSteps;
+};
+GridStandIn g_Grid;
+
+void AnswerOpenBox(HWND self) {
+    ce::MessageBoxInfo info;
+    if (ce::FindOpenMessageBox(info) && g_Grid.answered.insert(info.box).second) {
+        g_Grid.boxes.push_back({info.caption, info.text, info.type});
+        int answer = IDOK;
+        if ((info.type & 0xF) == MB_YESNO) {
+            answer = IDNO;
+            if (!g_Grid.yesNo.empty()) {
+                answer = g_Grid.yesNo.front();
+                g_Grid.yesNo.pop_front();
+            }
+        }
+        ce::AnswerMessageBox(info.box, answer);
+    }
+    // Posted again so that every box of the action is met inside its own modal loop.
+    if (g_Grid.answering) PostMessageW(self, WM_ANSWER_BOXES, 0, 0);
+}
+
+// A page is open when no box is, and the focus is on a control (a window with a parent) or a
+// top-level window other than the grid is in front.
+bool PageReady(HWND grid) {
+    ce::MessageBoxInfo info;
+    if (ce::FindOpenMessageBox(info)) return false;
+    HWND focus = GetFocus();
+    if (focus != nullptr && GetParent(focus) != nullptr) return true;
+    HWND front = GetForegroundWindow();
+    return front != nullptr && front != grid && GetParent(front) == nullptr;
+}
+
+void RunPageStep(HWND self) {
+    if (!g_Grid.answering || g_Grid.pageSteps.empty()) return;
+    if (PageReady(self)) {
+        std::function<void()> step = std::move(g_Grid.pageSteps.front());
+        g_Grid.pageSteps.pop_front();
+        step();
+    }
+    if (!g_Grid.pageSteps.empty()) PostMessageW(self, WM_PAGE_STEP, 0, 0);
+}
+
+LRESULT CALLBACK GridProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_SHELL_REFRESH:
+            g_Grid.refreshes.push_back(wParam);
+            return 0;
+        case CE_WNDEXTERNAL: {
+            // The grid library hands the monitor's notice to the host as callback code 23.
+            INT value = static_cast<INT>(wParam);
+            OnShellEvent(23, &value, sizeof(value));
+            return 0;
+        }
+        case WM_ANSWER_BOXES:
+            AnswerOpenBox(hwnd);
+            return 0;
+        case WM_PAGE_STEP:
+            RunPageStep(hwnd);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+void Drain() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+std::string Utf16Bytes(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// ---- stand-in monitor ---------------------------------------------------------------------------
+
+StandInMonitor::StandInMonitor() {
+    std::atomic<bool> ready{false};
+    thread_ = std::thread([this, &ready] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = MONITOR_WND_CLASS;
+        RegisterClassW(&wc);
+        HWND hwnd = CreateWindowExW(0, MONITOR_WND_CLASS, MONITOR_WND_TITLE, 0, 0, 0, 10, 10,
+                                    nullptr, nullptr, nullptr, this);
+        SetWindowLongW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        window_ = hwnd;
+        ready = true;
+        ready.notify_all();
+        Run();
+    });
+    ready.wait(false);
+}
+
+StandInMonitor::~StandInMonitor() {
+    PostMessageW(window_.load(), WM_CLOSE, 0, 0);
+    thread_.join();
+}
+
+std::vector<MonitorRequest> StandInMonitor::Take() {
+    std::lock_guard guard(lock_);
+    return std::exchange(requests_, {});
+}
+
+void StandInMonitor::Run() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+}
+
+LRESULT CALLBACK StandInMonitor::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<StandInMonitor*>(GetWindowLongW(hwnd, GWL_USERDATA));
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    static const struct {
+        const WCHAR* name;
+        const char* label;
+    } kRequests[] = {{MSG_A2DP_GET, "A2DP.GET"},
+                     {MSG_A2DP_SET, "A2DP.SET"},
+                     {MSG_MONO_GET, "MONO.GET"},
+                     {MSG_MONO_SET, "MONO.SET"},
+                     {MSG_SETTINGS, "SETTINGS"}};
+    if (self != nullptr && msg >= 0xC000) {
+        for (const auto& request : kRequests) {
+            if (RegisterWindowMessageW(request.name) != msg) continue;
+            {
+                std::lock_guard guard(self->lock_);
+                self->requests_.push_back({request.label, wParam, lParam});
+            }
+            std::string label = request.label;
+            bool isGet = label.ends_with("GET");
+            bool isSet = label.ends_with("SET");
+            if (!isGet && self->notifyBeforeAnswer) {
+                SendMessageW(FindWindowW(MAIN_WND_CLASS, MAIN_WND_TITLE), CE_WNDEXTERNAL, 1, 0);
+            }
+            if (isGet) return self->getAnswer;
+            if (isSet) return self->setAnswer;
+            return self->settingsAnswer;
+        }
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// ---- boxes
+// ----------------------------------------------------------------------------------------
+
+void PrintTo(const BoxSeen& box, std::ostream* out) {
+    *out << "{" << ce::ToUtf8(box.caption) << " / " << ce::ToUtf8(box.text) << " / 0x" << std::hex
+         << box.type << std::dec << "}";
+}
+
+void PrintTo(const MonitorRequest& request, std::ostream* out) {
+    *out << "{" << request.name << ", " << request.wParam << ", " << request.lParam << "}";
+}
+
+static std::u16string TextOf(const std::u16string& key) {
+    return u"text " + key;
+}
+
+BoxSeen Info(const std::u16string& caption, const std::u16string& key) {
+    return {caption, TextOf(key), MB_OK | MB_ICONINFORMATION};
+}
+
+BoxSeen Error(const std::u16string& key, const std::u16string& caption) {
+    return {caption, TextOf(key), MB_OK | MB_ICONHAND};
+}
+
+BoxSeen Question(const std::u16string& caption, const std::u16string& key) {
+    return {caption, TextOf(key), MB_YESNO | MB_ICONQUESTION};
+}
+
+// ---- fixture
+// -------------------------------------------------------------------------------------
+
+void MainTest::SetUp() {
+    ASSERT_TRUE(device_.ok()) << device_.error();
+    ResetMainState();
+    g_Grid = GridStandIn{};
+    ASSERT_TRUE(RegWriteValue(HKEY_LOCAL_MACHINE, SONVANE_REGISTRY_KEY, u"InstallPath", REG_SZ,
+                              INSTALL_FOLDER, sizeof(INSTALL_FOLDER)));
+    // Every text names its key, so a box shows which key it was made from.
+    std::u16string strings = u"<strings>\r\n";
+    for (int key = 1; key <= 70; ++key) {
+        std::u16string name = key < 10 ? u"S0" : u"S";
+        name += ce::FromUtf8(std::to_string(key));
+        strings += u"<i n=\"" + name + u"\">" + TextOf(name) + u"</i>\r\n";
+    }
+    strings += u"</strings>\r\n";
+    WriteHostFile(std::u16string(INSTALL_FOLDER) + u"\\strings\\strings.en.xml",
+                  Utf16Bytes(strings));
+
+    InitMainStatics();
+    g_Main.instance = GetModuleHandleW(nullptr);
+    wcscpy(g_Main.settingsPath,
+           MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", u"config.dat"));
+    wcscpy(g_Main.shellPath,
+           MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", u"shell.dat"));
+    ResetToDefaults(&g_Main.settings);
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = GridProc;
+    wc.lpszClassName = MAIN_WND_CLASS;
+    RegisterClassW(&wc);
+    grid_ =
+        CreateWindowExW(0, MAIN_WND_CLASS, MAIN_WND_TITLE, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(grid_, nullptr);
+    g_Main.mainWindow = grid_;
+    g_Main.appActive = true;
+}
+
+void MainTest::TearDown() {
+    ce::SetTickSource(nullptr);
+    if (grid_ != nullptr) DestroyWindow(grid_);
+    Drain();
+    g_Grid = GridStandIn{};
+}
+
+std::vector<BoxSeen> MainTest::WithBoxes(const std::function<void()>& action,
+                                         std::deque<int> yesNo) {
+    g_Grid.boxes.clear();
+    g_Grid.answered.clear();
+    g_Grid.yesNo = std::move(yesNo);
+    g_Grid.answering = true;
+    PostMessageW(grid_, WM_ANSWER_BOXES, 0, 0);
+    if (!g_Grid.pageSteps.empty()) PostMessageW(grid_, WM_PAGE_STEP, 0, 0);
+    action();
+    g_Grid.answering = false;
+    Drain();
+    return std::exchange(g_Grid.boxes, {});
+}
+
+void MainTest::OnPage(std::function<void()> step) {
+    g_Grid.pageSteps.push_back(std::move(step));
+}
+
+size_t MainTest::PendingPageSteps() const {
+    return g_Grid.pageSteps.size();
+}
+
+std::vector<WPARAM> MainTest::TakeGridRefreshes() {
+    return std::exchange(g_Grid.refreshes, {});
+}
+
+std::filesystem::path MainTest::Host(const std::u16string& devicePath) const {
+    std::string relative = ce::ToUtf8(devicePath);
+    for (char& c : relative) {
+        if (c == '\\') c = '/';
+    }
+    while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+    return device_.HostPath(relative);
+}
+
+std::string MainTest::ReadHostFile(const std::u16string& devicePath) const {
+    std::ifstream in(Host(devicePath), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void MainTest::WriteHostFile(const std::u16string& devicePath, const std::string& bytes) const {
+    std::filesystem::path path = Host(devicePath);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string MainTest::ConfigBytes() const {
+    return ReadHostFile(std::u16string(INSTALL_FOLDER) + u"\\config.dat");
+}
+
+std::string MainTest::RecordBytes(const SettingsRecord& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof(record));
+}
+
+std::optional<DWORD> MainTest::RegDword(HKEY root, const WCHAR* key, const WCHAR* name) {
+    DWORD value = 0;
+    if (!RegReadValue(root, key, name, REG_DWORD, &value, sizeof(value))) return std::nullopt;
+    return value;
+}
+
+std::optional<std::u16string> MainTest::RegText(HKEY root, const WCHAR* key, const WCHAR* name) {
+    WCHAR text[260] = {};
+    if (!RegReadValue(root, key, name, REG_SZ, text, sizeof(text) - sizeof(WCHAR))) {
+        return std::nullopt;
+    }
+    return std::u16string(text);
+}
+
+std::unique_ptr<StandInMonitor> MainTest::StartMonitor() {
+    return std::make_unique<StandInMonitor>();
+}
+
+}  // namespace maintest

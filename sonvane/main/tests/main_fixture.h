@@ -1,0 +1,123 @@
+// The test bench of `main`: a device in the test process with the install folder, a strings
+// file whose texts name their keys ("text S42"), and the process state set up as start-up leaves
+// it; a stand-in grid window on the test thread that passes the monitor's notice to
+// OnShellEvent as the grid library does; a stand-in monitor window on a thread of its own that
+// records and answers the requests; and an answerer that records and answers message boxes from
+// inside their modal loops.
+#pragma once
+
+#include "main_state.h"
+
+#include "server/in_process_device.h"
+
+#include <ce/controls.h>
+#include <ce/types.h>
+#include <ce/window.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace maintest {
+
+inline constexpr WCHAR INSTALL_FOLDER[] = u"\\Program Files\\Sonvane";
+
+// A request the stand-in monitor received.
+struct MonitorRequest {
+    std::string name;  // "A2DP.GET", "A2DP.SET", "MONO.GET", "MONO.SET", "SETTINGS"
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const MonitorRequest&) const = default;
+};
+
+// A window of class "Sonvane.monitorWND" with an empty title on its own thread, so that every
+// request is a real cross-thread send that can call back into the test thread.
+class StandInMonitor {
+  public:
+    StandInMonitor();
+    ~StandInMonitor();
+    StandInMonitor(const StandInMonitor&) = delete;
+    StandInMonitor& operator=(const StandInMonitor&) = delete;
+
+    std::vector<MonitorRequest> Take();
+
+    std::atomic<LRESULT> getAnswer{0};
+    std::atomic<LRESULT> setAnswer{1};
+    std::atomic<LRESULT> settingsAnswer{1};
+    // Before answering a SET or SETTINGS request, send the refresh notice 21225 with wParam 1 to
+    // the grid window, as the monitor does after it rebuilt the menu.
+    std::atomic<bool> notifyBeforeAnswer{false};
+
+  private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Run();
+    std::thread thread_;
+    std::atomic<HWND> window_{nullptr};
+    std::mutex lock_;
+    std::vector<MonitorRequest> requests_;
+};
+
+// A message box as the test saw it.
+struct BoxSeen {
+    std::u16string caption;
+    std::u16string text;
+    UINT type;
+    bool operator==(const BoxSeen&) const = default;
+};
+void PrintTo(const BoxSeen& box, std::ostream* out);
+void PrintTo(const MonitorRequest& request, std::ostream* out);
+
+// Boxes of the kinds `main` shows.
+BoxSeen Info(const std::u16string& caption, const std::u16string& key);
+BoxSeen Error(const std::u16string& key, const std::u16string& caption = u"Error");
+BoxSeen Question(const std::u16string& caption, const std::u16string& key);
+
+class MainTest : public ::testing::Test {
+  protected:
+    explicit MainTest(const std::string& profile = "qvga") : device_(profile) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs `action` while message boxes are answered (Yes/No from `yesNo` in order, No when it
+    // runs out; OK boxes with OK) and page steps run; returns the boxes shown, in order.
+    std::vector<BoxSeen> WithBoxes(const std::function<void()>& action, std::deque<int> yesNo = {});
+    // Queues a step that runs on the test thread inside a page's message loop, once the page has
+    // given the focus to one of its controls (GetFocus() is then that control); steps run in
+    // order during the next WithBoxes.
+    void OnPage(std::function<void()> step);
+    // Steps that never found a page to run in.
+    size_t PendingPageSteps() const;
+
+    // The stand-in grid window's record of message 21224 (the wParams, in order).
+    std::vector<WPARAM> TakeGridRefreshes();
+
+    // Files of the device.
+    std::filesystem::path Host(const std::u16string& devicePath) const;
+    std::string ReadHostFile(const std::u16string& devicePath) const;
+    void WriteHostFile(const std::u16string& devicePath, const std::string& bytes) const;
+    std::string ConfigBytes() const;  // "config.dat" as on disk
+    static std::string RecordBytes(const SettingsRecord& record);
+
+    // Registry values.
+    static std::optional<DWORD> RegDword(HKEY root, const WCHAR* key, const WCHAR* name);
+    static std::optional<std::u16string> RegText(HKEY root, const WCHAR* key, const WCHAR* name);
+
+    std::unique_ptr<StandInMonitor> StartMonitor();
+
+    handheld::InProcessDevice device_;
+    HWND grid_ = nullptr;
+};
+
+// A tick count tests set; installed with ce::SetTickSource(FakeTicks).
+extern std::atomic<DWORD> g_FakeTickCount;
+DWORD FakeTicks();
+
+}  // namespace maintest
