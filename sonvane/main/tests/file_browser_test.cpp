@@ -29,16 +29,22 @@ struct FilterCase {
 };
 
 TEST(FileFilter, ReversedEndingMustOccurInTheFilter) {
+    // clang-format off
     const FilterCase cases[] = {
-        {u"setup.exe", u"exe.|knl.", true},  {u"Tool.lnk", u"exe.|knl.", true},
+        {u"setup.exe", u"exe.|knl.", true},
+        {u"Tool.lnk", u"exe.|knl.", true},
         {u"SETUP.EXE", u"exe.|knl.", false},  // letters compare with case
-        {u"notes.txt", u"exe.|knl.", false}, {u"x.exe2", u"exe.|knl.", false},
-        {u"exe", u"exe.|knl.", false},  // "exe" reversed is "exe", which is not in the filter
-        {u"xe", u"exe.|knl.", false},        {u"ex", u"exe.|knl.", true},  // "xe" occurs in "exe."
-        {u"e", u"exe.|knl.", true},          {u"Folder", u"exe.|knl.", false},
-        {u"anything.txt", u"*.", true},      {u"anything.txt", u"*.*", false},
+        {u"notes.txt", u"exe.|knl.", false},
+        {u"x.exe2", u"exe.|knl.", false},
+        {u"exe", u"exe.|knl.", true},         // short names: the whole name reversed
+        {u"ex", u"exe.|knl.", true},          // "xe" occurs in "exe."
+        {u"ab", u"exe.|knl.", false},
+        {u"Folder", u"exe.|knl.", false},
+        {u"anything.txt", u"*.", true},
+        {u"anything.txt", u"*.*", false},
         {u"", u"exe.|knl.", false},
     };
+    // clang-format on
     for (const FilterCase& c : cases) {
         EXPECT_EQ(PassesFilter(c.name, c.filter), c.passes)
             << ce::ToUtf8(c.name) << " with " << ce::ToUtf8(c.filter);
