@@ -57,10 +57,11 @@ class HandheldCommand : public ::testing::Test {
         fs::remove_all(work_, ignored);
     }
 
-    // Runs handheld --root ROOT words...; the environment is left as it is.
-    Result Run(const std::vector<std::string>& words, const fs::path& root = {}) {
-        std::string command =
-            Quote(kHandheld) + " --root " + Quote((root.empty() ? root_ : root).string());
+    // Runs [environment] handheld --root ROOT words...
+    Result Run(const std::vector<std::string>& words, const fs::path& root = {},
+               const std::string& environment = {}) {
+        std::string command = environment + " " + Quote(kHandheld) + " --root " +
+                              Quote((root.empty() ? root_ : root).string());
         for (const auto& word : words) command += " " + Quote(word);
         fs::path out = work_ / "stdout", err = work_ / "stderr";
         command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
@@ -116,6 +117,25 @@ TEST_F(HandheldCommand, CreateWithAnotherProfile) {
     // Not a Pocket PC: the hardware key assignment lives under Home.
     Result home = Run({"reg", "get", "HKCU\\Software\\Microsoft\\Home\\Keys\\113", "Open"});
     EXPECT_EQ(home.out, "{\"type\":\"REG_SZ\",\"value\":\":MSCONTACTS\"}\n") << home.err;
+}
+
+TEST_F(HandheldCommand, ProfilesComeFromTheDataFolderOfTheEnvironment) {
+    fs::path data = work_ / "data";
+    fs::create_directories(data / "profiles");
+    std::ofstream(data / "profiles" / "tiny.ini") << "[screen]\nwidth=120\nheight=160\n";
+    std::ofstream(data / "profiles" / "broken.ini") << "[screen]\nwidth=wide\n";
+    const std::string environment = "HANDHELD_DATA_DIR=" + Quote(data.string());
+
+    Result broken = Run({"create", "--profile", "broken"}, root_, environment);
+    EXPECT_NE(broken.exitCode, 0);
+    EXPECT_NE(broken.err.find("broken"), std::string::npos) << broken.err;
+    EXPECT_FALSE(fs::exists(root_ / "device.ini"));
+    // The built-in profiles are not looked for elsewhere.
+    EXPECT_NE(Run({"create", "--profile", "qvga"}, root_, environment).exitCode, 0);
+
+    Result made = Run({"create", "--profile", "tiny"}, root_, environment);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(ReadFile(root_ / "device.ini"), "[screen]\nwidth=120\nheight=160\n");
 }
 
 TEST_F(HandheldCommand, RegSetThenGet) {
