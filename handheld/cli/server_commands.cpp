@@ -35,7 +35,7 @@ std::string SelfPath() {
 
 // Runs this program again with the given arguments. wait: until it ends (its exit code);
 // otherwise detached in its own session (0 when started).
-int RunSelf(const std::vector<std::string>& words, bool wait) {
+int RunSelf(const std::vector<std::string>& words, bool wait, bool quiet = false) {
     std::string self = SelfPath();
     std::vector<std::string> arguments{self, "--root", ce::DeviceRoot()};
     arguments.insert(arguments.end(), words.begin(), words.end());
@@ -47,6 +47,7 @@ int RunSelf(const std::vector<std::string>& words, bool wait) {
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (!wait) {
         // The server outlives this command: no terminal, its own session, output to a log.
         std::string log = ce::DeviceRoot() + "/server.log";
@@ -103,7 +104,7 @@ int Run(CommandArgs& args) {
     if (!fs::exists(fs::path(ce::DeviceRoot()) / "device.ini")) {
         std::vector<std::string> create{"create"};
         if (!profile.empty()) create.insert(create.end(), {"--profile", profile});
-        if (RunSelf(create, true) != 0) return Fail("cannot create the device");
+        if (RunSelf(create, true, true) != 0) return Fail("cannot create the device");
     }
     if (ServerAnswers()) {
         std::printf("{\"running\":true,\"started\":false}\n");

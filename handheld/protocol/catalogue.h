@@ -41,7 +41,8 @@ using NameText = Text<256>;
 // socket's credentials, not from here.
 struct Hello {
     int32_t threadId;
-    PathText program;  // device path of the program
+    uint32_t automation;  // 1: the handheld command or a test driving the device, no program
+    PathText program;     // device path of the program
 };
 
 struct Empty {

@@ -27,6 +27,7 @@ bool AutomationClient::Connect(const std::string& deviceRoot, std::string& error
     }
     auto hello = proto::Zeroed<proto::Hello>();
     hello.threadId = static_cast<int32_t>(getpid());
+    hello.automation = 1;
     proto::Frame answer;
     if (!Request<MessageId::Hello>(hello, answer)) {
         error = "the device server did not answer";

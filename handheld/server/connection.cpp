@@ -26,7 +26,8 @@ Connection::~Connection() {
     close(fd_);
 }
 
-void Connection::Greet(int threadId, std::u16string program) {
+void Connection::Greet(int threadId, std::u16string program, bool automation) {
+    automation_ = automation;
     threadId_ = threadId;
     program_ = std::move(program);
     greeted_ = true;

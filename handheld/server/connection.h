@@ -27,7 +27,8 @@ class Connection {
     int threadId() const { return threadId_; }
     const std::u16string& program() const { return program_; }
     bool greeted() const { return greeted_; }
-    void Greet(int threadId, std::u16string program);
+    bool automation() const { return automation_; }
+    void Greet(int threadId, std::u16string program, bool automation);
 
     // Queues a frame; written at once when nothing waits before it. False when the client has
     // stopped reading for so long that it must be dropped.
@@ -47,6 +48,7 @@ class Connection {
     int threadId_ = 0;
     bool greeted_ = false;
     bool broken_ = false;
+    bool automation_ = false;
     std::u16string program_;
     std::deque<std::vector<unsigned char>> outbox_;
 };

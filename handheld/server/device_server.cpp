@@ -116,7 +116,8 @@ struct DeviceServer::State {
         router.ConnectionClosed(id);
         WindowsGone(windows.DestroyOwnedBy(id));
         events.ConnectionClosed(id);
-        if (connection->greeted() && processes.Disconnected(connection->pid()) == 0) {
+        if (connection->greeted() && !connection->automation() &&
+            processes.Disconnected(connection->pid()) == 0) {
             events.ProcessGone(connection->pid());
         }
     }
@@ -178,8 +179,9 @@ struct DeviceServer::State {
         if (!c.greeted()) {
             if (frame.Id() != MessageId::Hello) return false;
             const auto& hello = frame.As<proto::Hello>();
-            c.Greet(hello.threadId, proto::GetText(hello.program));
-            processes.Connected(c.pid(), c.program());
+            c.Greet(hello.threadId, proto::GetText(hello.program), hello.automation != 0);
+            // The handheld command is a visitor, not a process of the device.
+            if (!c.automation()) processes.Connected(c.pid(), c.program());
             AnswerResult(c, seq, c.pid());
             return true;
         }
