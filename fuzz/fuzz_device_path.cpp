@@ -9,10 +9,19 @@
 
 namespace {
 
+std::string g_root;
+
+void RemoveDevice() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_root, ec);
+}
+
 std::string MakeDevice() {
     char pattern[] = "/tmp/ce_fuzz_device_XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     std::string root = pattern;
+    g_root = root;
+    std::atexit(RemoveDevice);
     std::filesystem::create_directories(root + "/fs/Program Files/Sonvane/Items");
     std::filesystem::create_directories(root + "/fs/Windows");
     std::filesystem::create_symlink("/etc", root + "/fs/Windows/etc");
