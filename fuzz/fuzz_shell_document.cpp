@@ -15,11 +15,21 @@
 
 namespace {
 
+// The temporary device lives as long as the fuzzing run and is removed when it ends.
+struct RemoveOnExit {
+    std::filesystem::path root;
+    ~RemoveOnExit() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
 std::filesystem::path CreateDevice() {
     std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("sonvane_fuzz_shell_" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "fs" / "App");
     ce::SetDeviceRoot(root.string());
+    static RemoveOnExit cleanup{root};
     return root;
 }
 

@@ -13,6 +13,15 @@
 
 namespace {
 
+// The temporary device lives as long as the fuzzing run and is removed when it ends.
+struct RemoveOnExit {
+    std::filesystem::path root;
+    ~RemoveOnExit() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
 std::filesystem::path CreateDevice() {
     std::filesystem::path root = std::filesystem::temp_directory_path() /
                                  ("sonvane_fuzz_strings_" + std::to_string(getpid()));
@@ -20,6 +29,7 @@ std::filesystem::path CreateDevice() {
     std::ofstream(root / "device.ini") << "[system]\nlanguage=0x040C\n";
     ce::SetDeviceRoot(root.string());
     ce::ReloadProfile();
+    static RemoveOnExit cleanup{root};
     return root;
 }
 

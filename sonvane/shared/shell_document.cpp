@@ -35,7 +35,26 @@ ShellRead ReadShellFile(const WCHAR* path, ShellDocument* buffer) {
     return result;
 }
 
+void CopyCutAndZeroFill(WCHAR* field, size_t chars, const WCHAR* text) {
+    size_t length = 0;
+    if (text != nullptr) {
+        while (length < chars - 1 && text[length] != 0) {
+            field[length] = text[length];
+            ++length;
+        }
+    }
+    std::memset(field + length, 0, (chars - length) * sizeof(WCHAR));
+}
+
 }  // namespace
+
+void SetShellTitle(WCHAR (&title)[SHELL_TITLE_CHARS], const WCHAR* text) {
+    CopyCutAndZeroFill(title, SHELL_TITLE_CHARS, text);
+}
+
+void SetShellAddress(WCHAR (&address)[SHELL_ADDRESS_CHARS], const WCHAR* text) {
+    CopyCutAndZeroFill(address, SHELL_ADDRESS_CHARS, text);
+}
 
 int CFG_LoadShell(const WCHAR* path, ShellDocument* buffer) {
     if (path == nullptr || buffer == nullptr) return 0;

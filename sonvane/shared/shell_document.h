@@ -106,6 +106,13 @@ static_assert(offsetof(ShellDocument, groupCount) == 0);
 static_assert(offsetof(ShellDocument, reserved) == 1);
 static_assert(offsetof(ShellDocument, groups) == 4);
 
+// ---- text fields ------------------------------------------------------------------------------
+// Store text in a title field (cut to its first 25 characters) or the address field (cut to 259
+// characters); the rest of the field is zero-filled, so it always stays zero-terminated. A null
+// text clears the field.
+void SetShellTitle(WCHAR (&title)[SHELL_TITLE_CHARS], const WCHAR* text);
+void SetShellAddress(WCHAR (&address)[SHELL_ADDRESS_CHARS], const WCHAR* text);
+
 // ---- file helpers -----------------------------------------------------------------------------
 // Reads the whole document from path into buffer and returns 1 when the file holds exactly
 // 116804 bytes. A missing file, or one of any other length, is replaced on disk by buffer as

@@ -1,5 +1,6 @@
 // The monitor builds paths and looks up menu labels on its main thread and its watcher threads
 // at the same time: every thread must get its own, intact results.
+#include "debug_log.h"
 #include "install_folder.h"
 #include "registry_values.h"
 #include "string_table.h"
@@ -7,6 +8,7 @@
 
 #include <ce/registry.h>
 
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -56,6 +58,40 @@ TEST_F(ConcurrencyTest, ThreadsBuildPathsAndLookUpTextsAtOnce) {
     }
     for (auto& thread : threads) thread.join();
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+// Threads of one process log at once: every line arrives whole, with its own text.
+TEST_F(ConcurrencyTest, ThreadsLogWholeLines) {
+    SetDebugLogFileBuilder(nullptr);
+    SetDebugLogFile(u"\\SV_Threads.txt");
+    ResetDebugLogBaseline();
+    SetDebugSwitch(1);
+    constexpr int kThreads = 4;
+    constexpr int kLines = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int line = 0; line < kLines; ++line) {
+                DebugLog(u"thread %d line %d %s", t, line, std::u16string(200, u'a' + t).c_str());
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    SetDebugSwitch(0);
+
+    std::istringstream log(ReadFile(u"\\SV_Threads.txt"));
+    std::vector<int> seen(kThreads, 0);
+    int lines = 0;
+    for (std::string line; std::getline(log, line); ++lines) {
+        int t = -1, n = -1;
+        size_t start = line.find("] thread ");
+        ASSERT_NE(start, std::string::npos) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + start, "] thread %d line %d", &t, &n), 2) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(n, seen[t]++) << "each thread's lines in its own order";
+        EXPECT_TRUE(line.ends_with(" " + std::string(200, static_cast<char>('a' + t)))) << line;
+    }
+    EXPECT_EQ(lines, kThreads * kLines);
 }
 
 }  // namespace

@@ -171,3 +171,38 @@ TEST_F(ShellDocumentTest, LoadWritesItsLogLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellText, FieldsAreCutAndStayZeroTerminated) {
+    ShellItem item;
+    std::memset(&item, 0x7F, sizeof(item));
+    const struct {
+        const char16_t* text;
+        std::u16string expected;
+    } cases[] = {
+        {u"Stereo", u"Stereo"},
+        {u"Very Long Headset Name Number 12", u"Very Long Headset Name Nu"},  // first 25
+        {u"Exactly twenty-five chars", u"Exactly twenty-five chars"},
+        {u"", u""},
+        {nullptr, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.size());
+        SetShellTitle(item.title, c.text);
+        EXPECT_EQ(std::u16string(item.title), c.expected);
+        for (size_t i = c.expected.size(); i < SHELL_TITLE_CHARS; ++i) ASSERT_EQ(item.title[i], 0);
+        EXPECT_EQ(item.commandId, 0x7F7F7F7Fu) << "the next field is untouched";
+    }
+
+    ShellGroup group;
+    std::memset(&group, 0x7F, sizeof(group));
+    std::u16string longAddress(300, u'A');
+    SetShellAddress(group.address, longAddress.c_str());
+    EXPECT_EQ(std::u16string(group.address), longAddress.substr(0, 259));
+    SetShellAddress(group.address, u"0012A1B2C3D4");
+    EXPECT_EQ(std::u16string(group.address), u"0012A1B2C3D4");
+    EXPECT_EQ(group.address[SHELL_ADDRESS_CHARS - 1], 0);
+}
+
+}  // namespace
