@@ -70,7 +70,8 @@ HWND CreateGridWindow(HINSTANCE hostInstance, const WCHAR* className, const WCHA
     }
 
     if (!RegisterGridClass(hostInstance, className)) return nullptr;
-    if (FAILED(g_comInitializer())) return nullptr;
+    // An HRESULT is a 32-bit value; its sign bit marks a failure whatever width `long` has.
+    if (static_cast<int32_t>(g_comInitializer()) < 0) return nullptr;
 
     HWND window = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hostInstance,
