@@ -195,7 +195,7 @@ int Windows(CommandArgs& args) {
         out += "{\"handle\":" + std::to_string(w.hwnd) +
                ",\"class\":" + JsonString(ce::ToUtf8(w.className)) +
                ",\"title\":" + JsonString(ce::ToUtf8(w.title)) +
-               ",\"pid\":" + std::to_string(w.pid) + ",\"parent\":" + std::to_string(w.parent) +
+               ",\"owner\":" + std::to_string(w.pid) + ",\"parent\":" + std::to_string(w.parent) +
                ",\"rect\":[" + std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) +
                "," + std::to_string(w.rect.right) + "," + std::to_string(w.rect.bottom) +
                "],\"visible\":" + (w.visible ? "true" : "false") + "}";

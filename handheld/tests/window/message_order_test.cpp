@@ -288,3 +288,30 @@ TEST_F(MessageOrder, DestroyingAnotherThreadsWindowFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageOrder, AutomationListsWindowsFromTheServerRecords) {
+    HWND top = MakeWindow(u"Grid", WS_VISIBLE, nullptr, u"Rec", 0, 26, 240, 294);
+    HWND child = MakeWindow(u"Cell", WS_CHILD, top, u"Rec", 10, 10, 20, 20);
+    auto windows = automation_.Windows();
+    ASSERT_EQ(windows.size(), 2u);
+    const handheld::WindowSummary& t = windows[0];
+    EXPECT_EQ(t.hwnd, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(top)));
+    EXPECT_EQ(t.className, u"Rec");
+    EXPECT_EQ(t.title, u"Grid");
+    EXPECT_EQ(t.pid, getpid());
+    EXPECT_EQ(t.rect.top, 26);
+    EXPECT_EQ(t.rect.bottom, 320);
+    EXPECT_TRUE(t.visible);
+    const handheld::WindowSummary& c = windows[1];
+    EXPECT_EQ(c.parent, t.hwnd);
+    EXPECT_EQ(c.rect.left, 10);
+    EXPECT_EQ(c.rect.top, 36);
+    EXPECT_FALSE(c.visible);
+    EXPECT_EQ(automation_.FindWindow(u"REC", nullptr), t.hwnd);
+    DestroyWindow(child);
+    EXPECT_EQ(automation_.Windows().size(), 1u);
+}
+
+}  // namespace
