@@ -65,14 +65,26 @@ BOOL BlitThroughMask(int percent, HDC dest, int dx, int dy, int width, int heigh
 
 }  // namespace
 
+// Masks are mostly fully opaque or fully clear, so those two cases skip the arithmetic; they
+// give exactly what the formula gives.
 void BlendMaskedPixels(uint8_t* out, const uint8_t* picture, const uint8_t* mask,
                        const uint8_t* background, size_t pixels) {
     for (size_t i = pixels; i-- > 0;) {
         const size_t p = i * 4;
         const unsigned a = mask[p];
-        for (size_t k = 0; k < 3; ++k) {
-            out[p + k] =
-                static_cast<uint8_t>((picture[p + k] * a + background[p + k] * (255 - a)) / 255);
+        if (a == 255) {
+            out[p] = picture[p];
+            out[p + 1] = picture[p + 1];
+            out[p + 2] = picture[p + 2];
+        } else if (a == 0) {
+            out[p] = background[p];
+            out[p + 1] = background[p + 1];
+            out[p + 2] = background[p + 2];
+        } else {
+            for (size_t k = 0; k < 3; ++k) {
+                out[p + k] = static_cast<uint8_t>(
+                    (picture[p + k] * a + background[p + k] * (255 - a)) / 255);
+            }
         }
         out[p + 3] = 0;
     }
@@ -81,12 +93,17 @@ void BlendMaskedPixels(uint8_t* out, const uint8_t* picture, const uint8_t* mask
 void BlendFadedMaskedPixels(int percent, uint8_t* out, const uint8_t* picture, const uint8_t* mask,
                             const uint8_t* background, size_t pixels) {
     const unsigned f = static_cast<unsigned>(std::clamp(percent, 0, 100));
+    if (f == 100) {
+        BlendMaskedPixels(out, picture, mask, background, pixels);
+        return;
+    }
     for (size_t i = pixels; i-- > 0;) {
         const size_t p = i * 4;
         const unsigned a = mask[p];
         for (size_t k = 0; k < 3; ++k) {
             const unsigned back = background[p + k];
-            const unsigned m = (picture[p + k] * a + back * (255 - a)) / 255;
+            const unsigned m =
+                a == 255 ? picture[p + k] : (picture[p + k] * a + back * (255 - a)) / 255;
             out[p + k] = static_cast<uint8_t>((f * m + back * (100 - f)) / 100);
         }
         out[p + 3] = 0;
@@ -103,6 +120,11 @@ BOOL MaskedBlit(HDC dest, int dx, int dy, int width, int height, HDC picture, HD
 BOOL FadedMaskedBlit(int percent, HDC dest, int dx, int dy, int width, int height, HDC picture,
                      HDC mask, int pictureX, int pictureY, int maskX, int maskY, int sourceWidth,
                      int sourceHeight) {
+    // At 0 per cent every colour byte comes out as the destination's own: nothing to draw. The
+    // pulse draws one form at 0 and the other at 100 once it has settled.
+    if (percent <= 0) {
+        return width > 0 && height > 0 && sourceWidth > 0 && sourceHeight > 0 ? TRUE : FALSE;
+    }
     return BlitThroughMask(std::clamp(percent, 0, 100), dest, dx, dy, width, height, picture, mask,
                            pictureX, pictureY, maskX, maskY, sourceWidth, sourceHeight);
 }
