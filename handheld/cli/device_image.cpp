@@ -1,0 +1,437 @@
+// What an installation lays into a device and in which order: the pieces and where they come
+// from, the checks before anything is written, the copying, the install keys, Primset, and the
+// check of what Primset left.
+#include "device_image.h"
+
+#include "file_laying.h"
+#include "install_keys.h"
+
+#include <ce/handheld.h>
+#include <ce/registry.h>
+#include <ce/wstring.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace handheld {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char16_t* kInstallFolder = u"\\Program Files\\Sonvane";
+constexpr const char16_t* kWindowsFolder = u"\\Windows";
+constexpr const char* kArtworkSets[] = {"Items_qvga", "Items_vga"};
+constexpr const char16_t* kProductKey = u"Software\\Kavrel\\Sonvane";
+// Primset renames a folder and deletes another, create makes a few folders; a program that
+// takes far longer than that hangs.
+constexpr auto kProgramTimeLimit = std::chrono::seconds(60);
+
+// One file of the installation: where the build or the repository holds it and where it goes.
+struct Piece {
+    fs::path source;
+    std::u16string folder;  // device folder
+    std::string name;       // file name on the device
+    bool required;
+};
+
+// The files of one folder that go into a device folder (strings, help pages, sounds).
+struct FolderPieces {
+    fs::path source;
+    std::string prefix;     // names must start with this
+    std::string extension;  // and end with this
+    std::u16string folder;
+};
+
+std::u16string Join(const std::u16string& folder, const std::string& name) {
+    return folder + u"\\" + ce::FromUtf8(name);
+}
+
+std::string BuildHint(const std::string& buildDir) {
+    return "; build it first: cmake --build " + buildDir +
+           " --target main zuro Primset data_artwork data_sounds";
+}
+
+// The built programs: required ones, then those that may not be built yet.
+std::vector<Piece> ProgramPieces(const fs::path& build) {
+    const fs::path primsetPlain = build / "sonvane/primset/Primset";
+    const fs::path primsetExe = build / "sonvane/primset/Primset.exe";
+    std::error_code ec;
+    const fs::path primset = fs::exists(primsetExe, ec) ? primsetExe : primsetPlain;
+    std::vector<Piece> pieces = {
+        {build / "sonvane/main/main.exe", kInstallFolder, "main.exe", true},
+        {build / "sonvane/zuro/zuro.dll", kInstallFolder, "zuro.dll", true},
+        {primset, kInstallFolder, "Primset.exe", true},
+        {build / "sonvane/monitor/SVMonitor.exe", kInstallFolder, "SVMonitor.exe", false},
+        {build / "sonvane/parlink/ParlinkDll.dll", kInstallFolder, "ParlinkDll.dll", false},
+        {build / "sonvane/today/Sonvane.dll", kInstallFolder, "Sonvane.dll", false},
+    };
+    for (const char* program : {"iexplore.exe", "ctlpnl.exe", "bthbond.exe", "wmplayer.exe"})
+        pieces.push_back({build / "handheld/programs" / program, kWindowsFolder, program, false});
+    return pieces;
+}
+
+// The files of a folder that match, sorted; empty when there are none (or no folder).
+std::vector<Piece> FilesOf(const FolderPieces& from) {
+    std::vector<Piece> pieces;
+    std::error_code ec;
+    for (fs::directory_iterator it(from.source, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(ec) || name.size() < from.prefix.size() + from.extension.size())
+            continue;
+        if (name.compare(0, from.prefix.size(), from.prefix) != 0 ||
+            name.compare(name.size() - from.extension.size(), from.extension.size(),
+                         from.extension) != 0)
+            continue;
+        pieces.push_back({it->path(), from.folder, name, true});
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.name < b.name; });
+    return pieces;
+}
+
+bool MapOrFail(const std::u16string& devicePath, std::string& hostPath, std::string& error) {
+    DWORD code = 0;
+    if (ce::MapDevicePath(devicePath, hostPath, code)) return true;
+    error = "cannot reach " + ce::ToUtf8(devicePath) + " on the device (error " +
+            std::to_string(code) + ")";
+    return false;
+}
+
+bool MakeDeviceFolder(const std::u16string& devicePath, fs::path& host, std::string& error) {
+    std::string hostPath;
+    if (!MapOrFail(devicePath, hostPath, error)) return false;
+    std::error_code ec;
+    fs::create_directories(hostPath, ec);
+    if (ec || !fs::is_directory(hostPath, ec)) {
+        error = "cannot make " + ce::ToUtf8(devicePath) + " on the device (" + hostPath + ")";
+        return false;
+    }
+    host = hostPath;
+    return true;
+}
+
+bool ReadWholeFile(const fs::path& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream buffer;
+    buffer << file.rdbuf();
+    text = buffer.str();
+    return !file.bad();
+}
+
+bool SameContent(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+    std::string first, second;
+    return ReadWholeFile(a, first) && ReadWholeFile(b, second) && first == second;
+}
+
+// The environment of a device program: this process's, with the device and the program named.
+std::vector<std::string> DeviceProgramEnvironment(const std::u16string& devicePath) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "HANDHELD_ROOT=", 14) == 0) continue;
+        if (std::strncmp(*entry, "HANDHELD_PROGRAM=", 17) == 0) continue;
+        environment.emplace_back(*entry);
+    }
+    environment.push_back("HANDHELD_ROOT=" + ce::DeviceRoot());
+    environment.push_back("HANDHELD_PROGRAM=" + ce::ToUtf8(devicePath));
+    return environment;
+}
+
+// Runs a program and waits for it. Its output goes to standard error (or nowhere when quiet), so
+// that the command's own output stays one JSON line. -1 with a message when it cannot run or
+// does not end in time.
+int RunAndWait(const std::string& hostPath, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, bool quiet, std::string& error) {
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv, envp;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    }
+    pid_t pid = 0;
+    const int failed =
+        posix_spawn(&pid, hostPath.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        error = "cannot start " + hostPath + ": " + std::strerror(failed);
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kProgramTimeLimit;
+    auto pause = std::chrono::microseconds(200);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) {
+            error = "lost " + hostPath + ": " + std::strerror(errno);
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            error = hostPath + " did not end within " + std::to_string(kProgramTimeLimit.count()) +
+                    " seconds";
+            return -1;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+    if (WIFSIGNALED(status)) {
+        error = hostPath + " was ended by signal " + std::to_string(WTERMSIG(status));
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool RunPrimset(std::string& error) {
+    const std::u16string devicePath = Join(kInstallFolder, "Primset.exe");
+    std::string hostPath;
+    if (!MapOrFail(devicePath, hostPath, error)) return false;
+    std::string runError;
+    const int exitCode =
+        RunAndWait(hostPath, {hostPath}, DeviceProgramEnvironment(devicePath), false, runError);
+    if (!runError.empty()) {
+        error = "Primset failed: " + runError;
+        return false;
+    }
+    if (exitCode != 1) {
+        error = "Primset ended with exit code " + std::to_string(exitCode) + " instead of 1";
+        return false;
+    }
+    return true;
+}
+
+// Which set Primset kept as "Items": the one whose files "Items" holds. The sets are told apart
+// by the first file that differs between them.
+bool KeptArtworkSet(const fs::path& artworkSource, const fs::path& installFolder, std::string& kept,
+                    std::string& error) {
+    std::string itemsHost;
+    if (!MapOrFail(Join(kInstallFolder, "Items"), itemsHost, error)) return false;
+    std::error_code ec;
+    if (!fs::is_directory(itemsHost, ec)) {
+        error = "Primset left no Items folder in " + installFolder.string();
+        return false;
+    }
+    for (const char* set : kArtworkSets) {
+        std::string leftHost;
+        if (!MapOrFail(Join(kInstallFolder, set), leftHost, error)) return false;
+        if (fs::exists(leftHost, ec)) {
+            error = std::string("Primset left the artwork set ") + set + " in place";
+            return false;
+        }
+    }
+    const fs::path low = artworkSource / kArtworkSets[0], high = artworkSource / kArtworkSets[1];
+    std::vector<fs::path> names;
+    for (fs::directory_iterator it(low, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename());
+    std::sort(names.begin(), names.end());
+    for (const fs::path& name : names) {
+        if (SameContent(low / name, high / name)) continue;
+        if (SameContent(low / name, fs::path(itemsHost) / name)) {
+            kept = kArtworkSets[0];
+            return true;
+        }
+        if (SameContent(high / name, fs::path(itemsHost) / name)) {
+            kept = kArtworkSets[1];
+            return true;
+        }
+        break;
+    }
+    error = "the Items folder Primset left holds neither artwork set";
+    return false;
+}
+
+bool DeviceExists(std::string& error) {
+    const fs::path root = ce::DeviceRoot();
+    std::error_code ec;
+    if (fs::is_regular_file(root / "device.ini", ec) && fs::is_directory(root / "fs", ec))
+        return true;
+    error = "no device at " + root.string() + ": run `handheld create` first";
+    return false;
+}
+
+}  // namespace
+
+std::string DefaultBuildDir() {
+    return SONVANE_BINARY_DIR;
+}
+
+std::string RepositoryDataDir() {
+    const char* fromEnvironment = std::getenv("HANDHELD_DATA_DIR");
+    if (fromEnvironment != nullptr && *fromEnvironment != 0) return fromEnvironment;
+    return SONVANE_DATA_DIR;
+}
+
+bool InstallIntoDevice(const std::string& buildDir, InstallReport& report, std::string& error) {
+    report = InstallReport{};
+    if (!DeviceExists(error)) return false;
+    std::error_code ec;
+    const fs::path build = buildDir;
+    if (!fs::is_directory(build, ec)) {
+        error = "no build folder " + buildDir;
+        return false;
+    }
+    const fs::path data = RepositoryDataDir();
+
+    // Everything is checked before anything is written.
+    std::vector<Piece> pieces = ProgramPieces(build);
+    for (const Piece& piece : pieces) {
+        if (piece.required && !fs::is_regular_file(piece.source, ec)) {
+            error = "missing built file " + piece.source.string() + BuildHint(buildDir);
+            return false;
+        }
+    }
+    const std::u16string install = kInstallFolder;
+    const FolderPieces folders[] = {
+        {build / "data/sounds", "", ".wav", install + u"\\sounds"},
+        {data / "strings", "strings.", ".xml", install + u"\\strings"},
+        {data / "help", "", ".html", install + u"\\help"},
+    };
+    for (const FolderPieces& folder : folders) {
+        std::vector<Piece> files = FilesOf(folder);
+        if (files.empty()) {
+            error = "missing " + (folder.source / ("*" + folder.extension)).string() +
+                    (folder.source.string().rfind(build.string(), 0) == 0
+                         ? BuildHint(buildDir)
+                         : " (set HANDHELD_DATA_DIR to the repository's data folder)");
+            return false;
+        }
+        pieces.insert(pieces.end(), files.begin(), files.end());
+    }
+    const fs::path artwork = build / "data/artwork";
+    for (const char* set : kArtworkSets) {
+        const fs::path strip = artwork / set / "000.gif";
+        if (!fs::is_regular_file(strip, ec)) {
+            error = "missing built artwork " + strip.string() + BuildHint(buildDir);
+            return false;
+        }
+    }
+    const fs::path installKeysFile = data / "registry/install.reg";
+    std::string installKeys;
+    if (!ReadWholeFile(installKeysFile, installKeys) || installKeys.empty()) {
+        error = "cannot read the install keys " + installKeysFile.string();
+        return false;
+    }
+
+    // The folders, cleared of what an interrupted install left.
+    fs::path installHost, windowsHost;
+    if (!MakeDeviceFolder(kInstallFolder, installHost, error)) return false;
+    if (!MakeDeviceFolder(kWindowsFolder, windowsHost, error)) return false;
+    RemoveLayingLeftovers(installHost);
+    RemoveLayingLeftovers(windowsHost);
+    for (const FolderPieces& folder : folders) {
+        fs::path host;
+        if (!MakeDeviceFolder(folder.folder, host, error)) return false;
+        RemoveLayingLeftovers(host);
+    }
+
+    for (const Piece& piece : pieces) {
+        if (!piece.required && !fs::is_regular_file(piece.source, ec)) continue;
+        const std::u16string devicePath = Join(piece.folder, piece.name);
+        std::string target;
+        if (!MapOrFail(devicePath, target, error)) return false;
+        if (!LayFile(piece.source, target, error)) return false;
+        report.installed.push_back(ce::ToUtf8(devicePath));
+    }
+
+    // Both artwork sets again, whatever Primset made of them last time; the old "Items" goes
+    // only once both are complete, since Primset does not rename over an existing folder.
+    for (const char* set : kArtworkSets) {
+        std::string target;
+        if (!MapOrFail(Join(kInstallFolder, set), target, error)) return false;
+        if (!LayFolder(artwork / set, target, error)) return false;
+    }
+    std::string itemsHost;
+    if (!MapOrFail(Join(kInstallFolder, "Items"), itemsHost, error)) return false;
+    fs::remove_all(itemsHost, ec);
+    if (ec) {
+        error = "cannot remove the old artwork " + itemsHost + ": " + ec.message();
+        return false;
+    }
+
+    if (!ImportInstallKeys(installKeys, error)) return false;
+    if (!RunPrimset(error)) return false;
+    if (!KeptArtworkSet(artwork, installHost, report.items, error)) return false;
+    report.installed.push_back(ce::ToUtf8(Join(kInstallFolder, "Items")));
+    return true;
+}
+
+bool InstallIntoDevice(const std::string& buildDir, std::string& error) {
+    InstallReport ignored;
+    return InstallIntoDevice(buildDir, ignored, error);
+}
+
+bool IsSonvaneInstalled() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    WCHAR folder[MAX_PATH] = {};
+    DWORD type = 0, size = sizeof folder - sizeof(WCHAR);
+    const LONG read = RegQueryValueExW(key, u"InstallPath", nullptr, &type,
+                                       reinterpret_cast<BYTE*>(folder), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS || type != REG_SZ || folder[0] == 0) return false;
+    std::string hostPath;
+    DWORD code = 0;
+    if (!ce::MapDevicePath(std::u16string(folder) + u"\\main.exe", hostPath, code)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(hostPath, ec);
+}
+
+bool EnsureDeviceInstalled(const std::string& profile, const std::string& buildDir,
+                           std::string& error) {
+    std::string noDevice;
+    if (!DeviceExists(noDevice)) {
+        std::error_code ec;
+        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) {
+            error = "cannot find the handheld command to create the device";
+            return false;
+        }
+        std::vector<std::string> words = {self.string(), "--root", ce::DeviceRoot(), "create"};
+        if (!profile.empty()) words.insert(words.end(), {"--profile", profile});
+        std::vector<std::string> environment;
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+            environment.emplace_back(*entry);
+        std::string runError;
+        const int created = RunAndWait(self.string(), words, environment, true, runError);
+        if (created != 0) {
+            error = "cannot create the device" +
+                    (profile.empty() ? std::string() : " with the profile " + profile) +
+                    (runError.empty() ? std::string() : ": " + runError);
+            return false;
+        }
+        ce::ReloadProfile();
+    }
+    if (IsSonvaneInstalled()) return true;
+    return InstallIntoDevice(buildDir, error);
+}
+
+}  // namespace handheld

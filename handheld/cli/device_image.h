@@ -1,0 +1,39 @@
+// Installing Sonvane into a device: laying the built programs, the artwork, sounds, strings and
+// help pages into the device's file system, importing the install keys and running Primset, as
+// the installation package does on the handheld. `handheld install` and `handheld run` use it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace handheld {
+
+// The build folder compiled into the command (where `handheld` itself was built).
+std::string DefaultBuildDir();
+
+// The repository's data folder: HANDHELD_DATA_DIR when set, else the one compiled in.
+std::string RepositoryDataDir();
+
+struct InstallReport {
+    std::vector<std::string> installed;  // device paths of everything laid, in UTF-8
+    std::string items;  // the artwork set Primset kept: "Items_qvga" or "Items_vga"
+};
+
+// Installs (or updates) Sonvane in the current device (ce::DeviceRoot()). The device must exist;
+// the required built files must be present in buildDir. An existing installation keeps its
+// "config.dat", "shell.dat" and every registry value that is already set. False with a message
+// naming what is wrong; an interrupted install can simply be run again.
+bool InstallIntoDevice(const std::string& buildDir, InstallReport& report, std::string& error);
+bool InstallIntoDevice(const std::string& buildDir, std::string& error);
+
+// True when the current device holds an installation: the "InstallPath" value exists and the
+// application is in the install folder.
+bool IsSonvaneInstalled();
+
+// Creates the device with the profile (empty: the default) when there is none, then installs
+// Sonvane when it is not installed yet. Must be called from the `handheld` command itself: the
+// device is made by running `handheld create`.
+bool EnsureDeviceInstalled(const std::string& profile, const std::string& buildDir,
+                           std::string& error);
+
+}  // namespace handheld
