@@ -80,7 +80,8 @@ int RunMain(HINSTANCE instance) {
         if (!BluetoothOn()) ShowError(u"S30", CAPTION_AUTO_BLUETOOTH);
     }
 
-    CallZuroLoop(&g_Zuro);
+    // Without a window the loop would wait for a quit that never comes.
+    if (g_Main.mainWindow != nullptr) CallZuroLoop(&g_Zuro);
 
     int saved = SaveConfig(&g_Main.settings, g_Main.settingsPath);
     DebugLog(u"EXIT: SaveConfig(%s)=%d", g_Main.settingsPath, saved);

@@ -35,6 +35,7 @@ struct GridStandIn {
     std::vector<BoxSeen> boxes;
     std::set<HWND> answered;
     std::deque<std::function<void()>> pageSteps;
+    std::deque<std::function<bool()>> pageReady;  // per step; null: PageReady
 };
 GridStandIn g_Grid;
 
@@ -69,9 +70,11 @@ bool PageReady(HWND grid) {
 
 void RunPageStep(HWND self) {
     if (!g_Grid.answering || g_Grid.pageSteps.empty()) return;
-    if (PageReady(self)) {
+    const std::function<bool()>& ready = g_Grid.pageReady.front();
+    if (ready ? ready() : PageReady(self)) {
         std::function<void()> step = std::move(g_Grid.pageSteps.front());
         g_Grid.pageSteps.pop_front();
+        g_Grid.pageReady.pop_front();
         step();
     }
     if (!g_Grid.pageSteps.empty()) PostMessageW(self, WM_PAGE_STEP, 0, 0);
@@ -247,11 +250,10 @@ void MainTest::SetUp() {
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = GridProc;
-    wc.lpszClassName = MAIN_WND_CLASS;
+    wc.lpszClassName = gridClass_;
     RegisterClassW(&wc);
-    grid_ =
-        CreateWindowExW(0, MAIN_WND_CLASS, MAIN_WND_TITLE, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    grid_ = CreateWindowExW(0, gridClass_, MAIN_WND_TITLE, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(grid_, nullptr);
     g_Main.mainWindow = grid_;
     g_Main.appActive = true;
@@ -261,6 +263,7 @@ void MainTest::TearDown() {
     ce::SetTickSource(nullptr);
     if (grid_ != nullptr) DestroyWindow(grid_);
     Drain();
+    UnregisterClassW(gridClass_, nullptr);
     g_Grid = GridStandIn{};
 }
 
@@ -278,8 +281,13 @@ std::vector<BoxSeen> MainTest::WithBoxes(const std::function<void()>& action,
     return std::exchange(g_Grid.boxes, {});
 }
 
-void MainTest::OnPage(std::function<void()> step) {
+void MainTest::OnPage(std::function<void()> step, std::function<bool()> ready) {
     g_Grid.pageSteps.push_back(std::move(step));
+    g_Grid.pageReady.push_back(std::move(ready));
+}
+
+void MainTest::StopAnswering() {
+    g_Grid.answering = false;
 }
 
 size_t MainTest::PendingPageSteps() const {
@@ -317,6 +325,15 @@ std::string MainTest::ConfigBytes() const {
 
 std::string MainTest::RecordBytes(const SettingsRecord& record) {
     return std::string(reinterpret_cast<const char*>(&record), sizeof(record));
+}
+
+std::string MainTest::DescribeSwitches(const std::string& bytes) {
+    std::ostringstream out;
+    out << bytes.size() << " bytes, switches";
+    for (size_t i = 0; i < SETTINGS_COUNT && i < bytes.size(); ++i) {
+        out << ' ' << static_cast<int>(static_cast<unsigned char>(bytes[i]));
+    }
+    return out.str();
 }
 
 std::optional<DWORD> MainTest::RegDword(HKEY root, const WCHAR* key, const WCHAR* name) {

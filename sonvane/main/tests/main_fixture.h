@@ -82,7 +82,11 @@ BoxSeen Question(const std::u16string& caption, const std::u16string& key);
 
 class MainTest : public ::testing::Test {
   protected:
-    explicit MainTest(const std::string& profile = "qvga") : device_(profile) {}
+    // gridClass: the class of the stand-in grid window ("Sonvane.mainWND" unless a test needs
+    // that class free for the real grid library).
+    explicit MainTest(const std::string& profile = "qvga",
+                      const WCHAR* gridClass = u"Sonvane.mainWND")
+        : device_(profile), gridClass_(gridClass) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -92,7 +96,11 @@ class MainTest : public ::testing::Test {
     // Queues a step that runs on the test thread inside a page's message loop, once the page has
     // given the focus to one of its controls (GetFocus() is then that control); steps run in
     // order during the next WithBoxes.
-    void OnPage(std::function<void()> step);
+    // `ready`, when given, replaces the test for an open page.
+    void OnPage(std::function<void()> step, std::function<bool()> ready = nullptr);
+    // Stops answering boxes and running steps for the rest of the current WithBoxes: the
+    // answerer posts itself again and again, and a posted message keeps a quit from arriving.
+    static void StopAnswering();
     // Steps that never found a page to run in.
     size_t PendingPageSteps() const;
 
@@ -105,6 +113,8 @@ class MainTest : public ::testing::Test {
     void WriteHostFile(const std::u16string& devicePath, const std::string& bytes) const;
     std::string ConfigBytes() const;  // "config.dat" as on disk
     static std::string RecordBytes(const SettingsRecord& record);
+    // The size and switch bytes of a "config.dat" image, for failure messages.
+    static std::string DescribeSwitches(const std::string& bytes);
 
     // Registry values.
     static std::optional<DWORD> RegDword(HKEY root, const WCHAR* key, const WCHAR* name);
@@ -113,6 +123,7 @@ class MainTest : public ::testing::Test {
     std::unique_ptr<StandInMonitor> StartMonitor();
 
     handheld::InProcessDevice device_;
+    const WCHAR* gridClass_;
     HWND grid_ = nullptr;
 };
 

@@ -136,7 +136,7 @@ TEST_P(SettingCommand, SwitchesSavesAndTellsTheMonitor) {
     EXPECT_EQ(boxes, c.expected);
     SettingsRecord expected{};
     std::copy(c.after.begin(), c.after.end(), expected.Switch);
-    EXPECT_EQ(ConfigBytes(), RecordBytes(expected));
+    EXPECT_TRUE(ConfigBytes() == RecordBytes(expected)) << DescribeSwitches(ConfigBytes());
     EXPECT_EQ(monitor->Take(), (std::vector<MonitorRequest>{{"SETTINGS", 0, 0}}));
 }
 
@@ -201,7 +201,7 @@ TEST_F(SettingCommands, RestoreDefaultsYesWritesTheFirstStartFileAndRegistry) {
     EXPECT_EQ(boxes, (std::vector<BoxSeen>{Info(u"Info", u"S66"), Question(u"Confirm", u"S35")}));
     SettingsRecord firstStart{};
     ResetToDefaults(&firstStart);
-    EXPECT_EQ(ConfigBytes(), RecordBytes(firstStart));
+    EXPECT_TRUE(ConfigBytes() == RecordBytes(firstStart)) << DescribeSwitches(ConfigBytes());
     EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, TODAY_ITEM_KEY, u"Enabled"), 1u);
     EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, SONVANE_REGISTRY_KEY, u"Animations"), 0u);
     EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, VOICE_COMMAND_KEY, u"Path"), u"");

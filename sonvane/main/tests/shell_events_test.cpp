@@ -170,7 +170,7 @@ TEST_F(ShellEvents, ReloadOfAWrongSizedFileShowsAnEmptyMenuAndRewritesIt) {
         INT value = 1;
         OnShellEvent(SHELL_EVENT_WNDEXTERNAL, &value, sizeof(value));
         EXPECT_EQ(g_Main.shell.groupCount, 0) << size;
-        EXPECT_EQ(ReadHostFile(path), std::string(SHELL_DOCUMENT_SIZE, '\0')) << size;
+        EXPECT_TRUE(ReadHostFile(path) == std::string(SHELL_DOCUMENT_SIZE, '\0')) << size;
     }
 }
 
