@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 constexpr const char16_t* kInstallFolder = u"\\Program Files\\Sonvane";
 constexpr const char16_t* kWindowsFolder = u"\\Windows";
 constexpr const char* kArtworkSets[] = {"Items_qvga", "Items_vga"};
+// Files the programs open by name; a build without them is incomplete.
+constexpr const char* kNamedArtwork[] = {"000.gif", "icon.gif", "tvf.jpg"};
+constexpr const char* kNamedSounds[] = {"acr.wav", "asms.wav", "icc.wav", "icr.wav", "spka.wav"};
 constexpr const char16_t* kProductKey = u"Software\\Kavrel\\Sonvane";
 // Primset renames a folder and deletes another, create makes a few folders; a program that
 // takes far longer than that hangs.
@@ -268,6 +271,28 @@ bool KeptArtworkSet(const fs::path& artworkSource, const fs::path& installFolder
     return false;
 }
 
+// The built pictures and sounds that the programs open by name.
+bool CheckNamedBuiltData(const fs::path& build, const std::string& buildDir, std::string& error) {
+    std::error_code ec;
+    for (const char* set : kArtworkSets) {
+        for (const char* name : kNamedArtwork) {
+            const fs::path picture = build / "data/artwork" / set / name;
+            if (!fs::is_regular_file(picture, ec)) {
+                error = "missing built artwork " + picture.string() + BuildHint(buildDir);
+                return false;
+            }
+        }
+    }
+    for (const char* name : kNamedSounds) {
+        const fs::path sound = build / "data/sounds" / name;
+        if (!fs::is_regular_file(sound, ec)) {
+            error = "missing built sound " + sound.string() + BuildHint(buildDir);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DeviceExists(std::string& error) {
     const fs::path root = ce::DeviceRoot();
     std::error_code ec;
@@ -308,6 +333,7 @@ bool InstallIntoDevice(const std::string& buildDir, InstallReport& report, std::
             return false;
         }
     }
+    if (!CheckNamedBuiltData(build, buildDir, error)) return false;
     const std::u16string install = kInstallFolder;
     const FolderPieces folders[] = {
         {build / "data/sounds", "", ".wav", install + u"\\sounds"},
@@ -326,13 +352,6 @@ bool InstallIntoDevice(const std::string& buildDir, InstallReport& report, std::
         pieces.insert(pieces.end(), files.begin(), files.end());
     }
     const fs::path artwork = build / "data/artwork";
-    for (const char* set : kArtworkSets) {
-        const fs::path strip = artwork / set / "000.gif";
-        if (!fs::is_regular_file(strip, ec)) {
-            error = "missing built artwork " + strip.string() + BuildHint(buildDir);
-            return false;
-        }
-    }
     const fs::path installKeysFile = data / "registry/install.reg";
     std::string installKeys;
     if (!ReadWholeFile(installKeysFile, installKeys) || installKeys.empty()) {

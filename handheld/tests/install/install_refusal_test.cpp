@@ -72,7 +72,7 @@ TEST_F(FakeBuild, RefusesAMissingBuiltFileAndWritesNothing) {
         {"sonvane/zuro/zuro.dll", "sonvane/zuro/zuro.dll"},
         {"sonvane/primset/Primset", "sonvane/primset/Primset"},
         {"data/artwork/Items_vga", "data/artwork/Items_vga/000.gif"},
-        {"data/sounds", "data/sounds/*.wav"},
+        {"data/sounds", "data/sounds/acr.wav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.leftOut);
@@ -84,6 +84,19 @@ TEST_F(FakeBuild, RefusesAMissingBuiltFileAndWritesNothing) {
         EXPECT_NE(result.err.find("build it first: cmake --build"), std::string::npos);
         EXPECT_FALSE(fs::exists(Installed(""))) << "the device was written to";
     }
+
+    // A set built only in part is as good as missing.
+    fs::remove_all(fake_);
+    MakeFakeBuild("data/artwork/Items_qvga");
+    fs::create_directories(fake_ / "data/artwork/Items_qvga");
+    fs::create_symlink(kBuild / "data/artwork/Items_qvga/000.gif",
+                       fake_ / "data/artwork/Items_qvga/000.gif");
+    const Result partial = Install({"--build", fake_.string()});
+    EXPECT_EQ(partial.exitCode, 2);
+    EXPECT_NE(partial.err.find((fake_ / "data/artwork/Items_qvga/icon.gif").string()),
+              std::string::npos)
+        << partial.err;
+    EXPECT_FALSE(fs::exists(Installed("")));
 }
 
 TEST_F(FakeBuild, LaysOptionalProgramsWhenBuilt) {
