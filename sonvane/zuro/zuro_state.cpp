@@ -2,6 +2,7 @@
 #include "zuro_state.h"
 
 #include "artwork_list.h"
+#include "grid_paint.h"
 #include "grid_pulse.h"
 #include "grid_theme.h"
 #include "grid_transition.h"
@@ -48,6 +49,7 @@ ZuroLibrary g_Zuro = {
 
 void ResetZuroLibrary() {
     FreeArtwork();
+    ReleasePaintBuffers();
     ReleaseSnapshot();
     ReleaseTheme();
     ResetPulse();
@@ -63,6 +65,21 @@ void ResetZuroLibrary() {
     g_Zuro.debugSwitch = 0;
     g_Zuro.lastKeyTime = 0;
 }
+
+namespace {
+
+// When the library is unloaded its pictures, snapshot and buffers go with it.
+struct ReleaseAtUnload {
+    ~ReleaseAtUnload() {
+        FreeArtwork();
+        ReleaseSnapshot();
+        ReleaseTheme();
+        ReleasePaintBuffers();
+    }
+};
+const ReleaseAtUnload g_releaseAtUnload;
+
+}  // namespace
 
 int AskHost(int code, void* data, int size) {
     if (!g_Zuro.callback) return 1;

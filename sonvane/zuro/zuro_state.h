@@ -53,8 +53,8 @@ struct ZuroLibrary {
 
 extern ZuroLibrary g_Zuro;
 
-// Puts the library back as it is at load: frees the pictures and snapshot, forgets the host's
-// document, callback and window. Used at unload and by the tests between devices.
+// Puts the library back as it is at load: frees the pictures, snapshot and buffers, forgets the
+// host's document, callback and window. The tests use it between devices.
 void ResetZuroLibrary();
 
 // Calls the host; 1 when no callback is registered.

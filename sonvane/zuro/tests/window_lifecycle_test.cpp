@@ -4,6 +4,7 @@
 
 #include "grid_window.h"
 
+#include <debug_log.h>
 #include <messages.h>
 
 #include <ce/window.h>
@@ -11,6 +12,9 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -158,6 +162,31 @@ TEST_F(WindowLifecycle, DestroyEndsTheLoop) {
     EXPECT_FALSE(IsWindow(grid_));
     EXPECT_EQ(Zuro_Loop(), 0);  // WM_DESTROY posted the quit message
     grid_ = nullptr;
+}
+
+TEST_F(WindowLifecycle, NoLogFileWhileTheSwitchIsOff) {
+    WriteRegistryDword(u"EnableDebug", 0);
+    ASSERT_NE(CreateGrid(), nullptr);
+    Send(WM_SHELL_REFRESH, 1);
+    EXPECT_FALSE(std::filesystem::exists(device_.HostPath("SV_Zuro.txt")));
+}
+
+TEST_F(WindowLifecycle, LogGoesToItsOwnFileWhenSwitchedOn) {
+    const std::string logFile = device_.HostPath("SV_Zuro.txt");
+    WriteRegistryDword(u"EnableDebug", 1);
+    ASSERT_NE(CreateGrid(), nullptr);
+    Send(WM_SHELL_REFRESH, 1);
+    SetDebugSwitch(0);
+    SetDebugLogFileBuilder(nullptr);
+    std::ifstream in(logFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("] Zuro_Create ["), std::string::npos) << text;
+    EXPECT_NE(text.find("] [Sonvane.mainWND] [Sonvane]"), std::string::npos);
+    EXPECT_NE(text.find("Registry parameters:\nBase Background:0x"), std::string::npos);
+    EXPECT_NE(text.find("Zuro:OnCreate(0x"), std::string::npos);
+    EXPECT_NE(text.find("Platform: [PocketPC]"), std::string::npos);
+    EXPECT_NE(text.find("] WM_SHELL_REFRESH [1]"), std::string::npos);
+    EXPECT_NE(text.find("] Refreshing"), std::string::npos);
 }
 
 // The functions the library file defines for others to call: exactly the seven entry points.

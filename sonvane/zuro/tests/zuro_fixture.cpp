@@ -4,6 +4,7 @@
 #include "grid_paint.h"
 #include "grid_transition.h"
 
+#include <debug_log.h>
 #include <registry_values.h>
 
 #include <ce/handheld.h>
@@ -209,6 +210,8 @@ void ZuroTest::TearDown() {
     ReleasePaintBuffers();
     SetTransitionSleep(nullptr);
     ce::SetTickSource(nullptr);
+    SetDebugSwitch(0);
+    SetDebugLogFileBuilder(nullptr);
 }
 
 HWND ZuroTest::CreateGrid(int sfx, int sfy) {
