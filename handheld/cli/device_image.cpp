@@ -430,8 +430,10 @@ bool EnsureDeviceInstalled(const std::string& profile, const std::string& buildD
     if (!DeviceExists(noDevice)) {
         std::error_code ec;
         const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-        if (ec) {
-            error = "cannot find the handheld command to create the device";
+        // Only the handheld command understands "create"; any other program run this way
+        // would come back here and start itself again.
+        if (ec || self.filename() != "handheld") {
+            error = "cannot create the device: this is not the handheld command";
             return false;
         }
         std::vector<std::string> words = {self.string(), "--root", ce::DeviceRoot(), "create"};
