@@ -168,5 +168,15 @@ TEST_F(ThemeLoad, BackgroundPictureIsReplacedOnReloadAndTheOldOneDeleted) {
     EXPECT_EQ(g_Theme.backImage, nullptr);
 }
 
+TEST_F(ThemeLoad, SettingChangeReloadsTheThemeOfTheWindow) {
+    ASSERT_NE(CreateGrid(), nullptr);
+    ASSERT_EQ(g_Theme.animations, 0);
+    WriteRegistryDword(u"Animations", 1);
+    WriteRegistryDword(u"SelectorColor", 0x00010203);
+    Send(WM_SETTINGCHANGE);
+    EXPECT_EQ(g_Theme.animations, 1);
+    EXPECT_EQ(g_Theme.selectorColor, 0x00010203u);
+}
+
 }  // namespace
 }  // namespace zurotest

@@ -164,6 +164,23 @@ TEST_F(WindowLifecycle, DestroyEndsTheLoop) {
     grid_ = nullptr;
 }
 
+// A refresh asks for a paint of the whole window, and the paint leaves nothing to update.
+TEST_F(WindowLifecycle, RefreshRepaintsTheWholeWindow) {
+    auto doc = MakeDocument(9, 0);
+    ASSERT_NE(CreateGrid(), nullptr);
+    Zuro_CreateShell(doc.get());
+    UpdateWindow(grid_);
+    Send(WM_SHELL_REFRESH, 0);
+    RECT update{};
+    RECT client{};
+    GetClientRect(grid_, &client);
+    ASSERT_TRUE(GetUpdateRect(grid_, &update, FALSE));
+    EXPECT_EQ(update.right - update.left, client.right);
+    EXPECT_EQ(update.bottom - update.top, client.bottom);
+    UpdateWindow(grid_);
+    EXPECT_FALSE(GetUpdateRect(grid_, &update, FALSE));
+}
+
 TEST_F(WindowLifecycle, NoLogFileWhileTheSwitchIsOff) {
     WriteRegistryDword(u"EnableDebug", 0);
     ASSERT_NE(CreateGrid(), nullptr);
