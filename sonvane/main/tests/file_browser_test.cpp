@@ -14,6 +14,9 @@
 #include <ce/registry.h>
 #include <ce/wstring.h>
 
+#include "server/automation_client.h"
+
+#include <cstring>
 #include <filesystem>
 
 using namespace maintest;
@@ -307,6 +310,33 @@ TEST_F(FileBrowser, SecondReturnWithinTwoSecondsChooses) {
         EXPECT_EQ(openAfterSecond, !c.chooses) << c.gap;
         EXPECT_EQ(result.chosen, c.chooses ? u"\\Apps\\setup.exe" : u"") << c.gap;
     }
+}
+
+TEST_F(FileBrowser, DoubleTapOnAFileChoosesItAtOnce) {
+    handheld::AutomationClient automation;
+    std::string error;
+    ASSERT_TRUE(automation.Connect(device_.root(), error)) << error;
+    OnPage([&] {
+        // The page lists a folder on the tree's notice; the tree shows it open on TVM_EXPAND.
+        auto open = [](HTREEITEM folder) {
+            Expand(folder);
+            SendMessageW(Tree(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+            return folder;
+        };
+        HTREEITEM file = Child(open(Child(open(Root()), u"Apps")), u"Tool.lnk");
+        RECT rect{};
+        std::memcpy(&rect, &file, sizeof(file));  // the item travels in the rectangle
+        ASSERT_TRUE(SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+        POINT tap{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ClientToScreen(Tree(), &tap);
+        for (int i = 0; i < 2; ++i) {
+            automation.SendInput(proto::kStylusDown, tap.x, tap.y, 0);
+            automation.SendInput(proto::kStylusUp, tap.x, tap.y, 0);
+        }
+        // Input waits behind posted messages: the taps arrive once nothing is posted any more.
+        StopAnswering();
+    });
+    EXPECT_EQ(Run().chosen, u"\\Apps\\Tool.lnk");
 }
 
 TEST_F(FileBrowser, WithoutItsPicturesThePageOffersOnlyCancel) {
