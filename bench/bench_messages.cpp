@@ -98,6 +98,7 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 pid_t StartProgram(const WCHAR* className) {
     pid_t pid = fork();
     if (pid == 0) {
+        ce::ResetWindowClient();  // the parent's connection stays the parent's
         WNDCLASSW wc{};
         wc.lpfnWndProc = TargetProc;
         wc.lpszClassName = className;
