@@ -174,7 +174,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
     if (!IsWindow(hwnd)) return nullptr;  // destroyed during WM_CREATE
-    local.proc(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    // WM_CREATE may have moved or resized the window: WM_SIZE reports the size it has now.
+    RECT client{0, 0, width, height};
+    GetClientRect(hwnd, &client);
+    local.proc(hwnd, WM_SIZE, SIZE_RESTORED,
+               MAKELPARAM(client.right - client.left, client.bottom - client.top));
     if (style & WS_VISIBLE) {
         ShowWindow(hwnd, (exStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     }

@@ -199,7 +199,9 @@ TEST_F(MessageOrder, BroadcastReachesTopLevelWindowsOnly) {
     EXPECT_EQ(sent.size(), 3u);
 
     ASSERT_TRUE(PostMessageW(HWND_BROADCAST, WM_APP + 8, 0, 0));
-    IsWindow(a);  // the broadcast has been routed once this answers
+    // A request the server answers: the broadcast it routed before has arrived by then (own
+    // windows answer IsWindow locally, so that would not wait for anything).
+    FindWindowW(u"RecQuit", nullptr);
     Drain();
     auto posted = Recorded().Take({WM_APP + 8});
     std::set<HWND> mine;
