@@ -4,7 +4,9 @@
 #include "window_fixture.h"
 
 #include <sys/wait.h>
+
 #include <unistd.h>
+#include <thread>
 
 #include <functional>
 
@@ -26,6 +28,19 @@ pid_t Child(const std::function<int()>& body) {
 int ExitCode(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status)
+                             : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Waits for the child while still handling the messages it sends: a child may make its own
+// request only after this process got its answer.
+int ExitCodeWhileHandlingSends(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::yield();
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status)
                              : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
@@ -73,7 +88,7 @@ TEST_F(CrossProcess, ProcessesSendingToEachOtherAtOnceDoNotDeadlock) {
     HWND childWindow = AwaitWindow(u"ChildEcho");
     EXPECT_EQ(SendMessageW(childWindow, WM_USER, reinterpret_cast<WPARAM>(parent), 0), 11);
     PostMessageW(childWindow, WM_CLOSE, 0, 0);
-    EXPECT_EQ(ExitCode(child), 0);
+    EXPECT_EQ(ExitCodeWhileHandlingSends(child), 0);
 }
 
 TEST_F(CrossProcess, TargetProcessDyingWhileTheSenderWaitsGivesZero) {
