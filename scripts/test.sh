@@ -18,7 +18,7 @@ for preset in "${presets[@]}"; do
     # Only the programs of threaded code are built here (CMake target threaded_tests); CTest
     # runs the tests of the programs that exist.
     cmake --build --preset tsan --target threaded_tests -j "$jobs"
-    ctest --preset tsan -j "$jobs"
+    ctest --preset tsan -j "$jobs" -E '_NOT_BUILT$'
   else
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
