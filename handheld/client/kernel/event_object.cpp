@@ -79,6 +79,7 @@ HANDLE CreateNamed(bool manualReset, bool initialState, LPCWSTR name) {
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
+    if (g_backend.load() == nullptr) ce_PrepareNamedObjectBackend();
     if (const NamedObjectBackend* backend = g_backend.load()) {
         BOOL existed = FALSE;
         DWORD error = ERROR_GEN_FAILURE;
@@ -154,6 +155,7 @@ extern "C" HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
         SetLastError(name == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_NAME);
         return nullptr;
     }
+    if (g_backend.load() == nullptr) ce_PrepareNamedObjectBackend();
     if (const NamedObjectBackend* backend = g_backend.load()) {
         DWORD error = ERROR_FILE_NOT_FOUND;
         uint32_t handle = backend->openEvent(name, &error);

@@ -33,3 +33,9 @@ struct NamedObjectBackend {
 // Installs the backend for named events created from now on (nullptr removes it). The table
 // must stay valid while it is installed.
 extern "C" void ce_SetNamedObjectBackend(const NamedObjectBackend* backend);
+
+// Called before a named event is made or opened while no backend is installed: the window
+// client connects the thread to the device server when there is one, which installs the
+// server's backend. So a program whose first server call makes a named event still shares it
+// with the other processes; without a server the event stays inside the process.
+extern "C" void ce_PrepareNamedObjectBackend(void);

@@ -86,3 +86,10 @@ void InstallNamedEventBackend() {
 }
 
 }  // namespace ce::window
+
+extern "C" void ce_PrepareNamedObjectBackend(void) {
+    // Without a server the event stays in the process; the caller's last error is kept.
+    DWORD error = GetLastError();
+    if (ce::window::ThreadLink::Get() != nullptr) ce::window::InstallNamedEventBackend();
+    SetLastError(error);
+}

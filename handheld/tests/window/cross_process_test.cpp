@@ -3,6 +3,10 @@
 // message numbers, and FindWindowW over windows of another process.
 #include "window_fixture.h"
 
+#include "client/kernel/named_object_backend.h"
+
+#include <ce/threads.h>
+
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -89,6 +93,21 @@ TEST_F(CrossProcess, ProcessesSendingToEachOtherAtOnceDoNotDeadlock) {
     EXPECT_EQ(SendMessageW(childWindow, WM_USER, reinterpret_cast<WPARAM>(parent), 0), 11);
     PostMessageW(childWindow, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitCodeWhileHandlingSends(child), 0);
+}
+
+TEST_F(CrossProcess, NamedEventMadeBeforeAnyOtherServerCallIsShared) {
+    // As in a program whose first server call makes a named event: no backend yet.
+    ce_SetNamedObjectBackend(nullptr);
+    HANDLE made = CreateEventW(nullptr, TRUE, FALSE, u"test/FirstServerCall");
+    ASSERT_NE(made, nullptr);
+    pid_t child = Child([] {
+        HANDLE opened = OpenEventW(EVENT_ALL_ACCESS, FALSE, u"test/FirstServerCall");
+        return opened != nullptr && SetEvent(opened) ? 0 : 1;
+    });
+    EXPECT_EQ(ExitCode(child), 0);
+    // Set by the other process: only a server event shows it here.
+    EXPECT_EQ(WaitForSingleObject(made, 0), WAIT_OBJECT_0);
+    CloseHandle(made);
 }
 
 TEST_F(CrossProcess, TargetProcessDyingWhileTheSenderWaitsGivesZero) {
