@@ -28,8 +28,8 @@ struct DeviceProfile {
     std::u16string platformType = u"PocketPC";  // SPI_GETPLATFORMTYPE
     DWORD osMajor = 4;
     DWORD osMinor = 21;
-    WORD languageId = 0x0409;  // GetSystemDefaultLangID
-    bool phone = true;         // a cellular module is present
+    WORD languageId = 0x0409;              // GetSystemDefaultLangID
+    bool phone = true;                     // a cellular module is present
     COLORREF highlightColor = 0x00C56A31;  // GetSysColor(COLOR_HIGHLIGHT)
     COLORREF windowColor = 0x00FFFFFF;     // GetSysColor(COLOR_WINDOW)
 };
