@@ -13,44 +13,44 @@
 namespace ce::format_detail {
 namespace {
 
-bool HasFlag(const Spec& spec, char flag) {
-    return std::strchr(spec.flags, flag) != nullptr;
+bool HasFlag(const Directive& directive, char flag) {
+    return std::strchr(directive.flags, flag) != nullptr;
 }
 
-// The narrow printf specification for {fmt}, without length modifiers.
-std::string NarrowSpec(const Spec& spec, char conversion) {
+// The narrow printf directive for {fmt}, without length modifiers.
+std::string NarrowDirective(const Directive& directive, char conversion) {
     std::string s = "%";
-    s += spec.flags;
-    if (spec.width >= 0) s += std::to_string(spec.width);
-    if (spec.precision >= 0) s += "." + std::to_string(spec.precision);
+    s += directive.flags;
+    if (directive.width >= 0) s += std::to_string(directive.width);
+    if (directive.precision >= 0) s += "." + std::to_string(directive.precision);
     s += conversion;
     return s;
 }
 
 // Pads text to the width with spaces, on the right for the '-' flag.
-void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view text) {
-    size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void AppendPadded(std::u16string& out, const Directive& directive, std::u16string_view text) {
+    size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
     size_t pad = width > text.size() ? width - text.size() : 0;
-    if (!HasFlag(spec, '-')) out.append(pad, u' ');
+    if (!HasFlag(directive, '-')) out.append(pad, u' ');
     out.append(text);
-    if (HasFlag(spec, '-')) out.append(pad, u' ');
+    if (HasFlag(directive, '-')) out.append(pad, u' ');
 }
 
 // The integer argument seen with the size printf would read: the argument's own size (at least
 // an int, as the argument promotions give) unless h, hh or ll says otherwise.
-int BitsOf(const Spec& spec, const Arg& arg) {
-    if (spec.lengthBits != 0) return spec.lengthBits;
+int BitsOf(const Directive& directive, const Arg& arg) {
+    if (directive.lengthBits != 0) return directive.lengthBits;
     return std::max<int>(32, arg.size * 8);
 }
 
-unsigned long long AsUnsigned(const Spec& spec, const Arg& arg) {
-    int bits = BitsOf(spec, arg);
+unsigned long long AsUnsigned(const Directive& directive, const Arg& arg) {
+    int bits = BitsOf(directive, arg);
     return bits >= 64 ? arg.integer : arg.integer & ((1ULL << bits) - 1);
 }
 
-long long AsSigned(const Spec& spec, const Arg& arg) {
-    int bits = BitsOf(spec, arg);
-    unsigned long long v = AsUnsigned(spec, arg);
+long long AsSigned(const Directive& directive, const Arg& arg) {
+    int bits = BitsOf(directive, arg);
+    unsigned long long v = AsUnsigned(directive, arg);
     if (bits < 64 && (v >> (bits - 1)) != 0) v |= ~((1ULL << bits) - 1);  // sign-extend
     return static_cast<long long>(v);
 }
@@ -66,7 +66,7 @@ std::u16string NarrowText(const Arg& arg) {
     return FromUtf8(arg.narrow);
 }
 
-void AppendText(std::u16string& out, const Spec& spec, const Arg& arg, bool narrow) {
+void AppendText(std::u16string& out, const Directive& directive, const Arg& arg, bool narrow) {
     bool isNull = narrow ? arg.narrow == nullptr : arg.wide == nullptr;
     std::u16string owned;
     std::u16string_view text;
@@ -78,47 +78,49 @@ void AppendText(std::u16string& out, const Spec& spec, const Arg& arg, bool narr
     } else {
         text = WideText(arg);
     }
-    if (spec.precision >= 0) text = text.substr(0, static_cast<size_t>(spec.precision));
-    AppendPadded(out, spec, text);
+    if (directive.precision >= 0) text = text.substr(0, static_cast<size_t>(directive.precision));
+    AppendPadded(out, directive, text);
 }
 
-void AppendOne(std::u16string& out, const Spec& spec, const Arg& arg) {
-    switch (spec.conversion) {
+void AppendOne(std::u16string& out, const Directive& directive, const Arg& arg) {
+    switch (directive.conversion) {
         case u'd':
         case u'i':
-            out += FromUtf8(fmt::sprintf(NarrowSpec(spec, 'd'), AsSigned(spec, arg)));
+            out +=
+                FromUtf8(fmt::sprintf(NarrowDirective(directive, 'd'), AsSigned(directive, arg)));
             return;
         case u'u':
         case u'o':
         case u'x':
         case u'X':
-            out += FromUtf8(fmt::sprintf(NarrowSpec(spec, static_cast<char>(spec.conversion)),
-                                         AsUnsigned(spec, arg)));
+            out += FromUtf8(
+                fmt::sprintf(NarrowDirective(directive, static_cast<char>(directive.conversion)),
+                             AsUnsigned(directive, arg)));
             return;
         case u'c':
         case u'C': {
             char16_t unit =
-                static_cast<char16_t>(spec.narrow ? arg.integer & 0xFF : arg.integer & 0xFFFF);
-            AppendPadded(out, spec, std::u16string_view(&unit, 1));
+                static_cast<char16_t>(directive.narrow ? arg.integer & 0xFF : arg.integer & 0xFFFF);
+            AppendPadded(out, directive, std::u16string_view(&unit, 1));
             return;
         }
         case u's':
-            AppendText(out, spec, arg,
-                       spec.narrow || arg.kind == ArgKind::NarrowPointer ||
+            AppendText(out, directive, arg,
+                       directive.narrow || arg.kind == ArgKind::NarrowPointer ||
                            arg.kind == ArgKind::NarrowObject);
             return;
         case u'S':
-            AppendText(out, spec, arg, true);
+            AppendText(out, directive, arg, true);
             return;
         case u'p': {
             auto value = reinterpret_cast<uintptr_t>(arg.pointer);
             std::string digits = fmt::format("{:0{}X}", value, sizeof(void*) * 2);
-            AppendPadded(out, spec, FromUtf8(digits));
+            AppendPadded(out, directive, FromUtf8(digits));
             return;
         }
         default:  // the floating-point conversions
-            out += FromUtf8(
-                fmt::sprintf(NarrowSpec(spec, static_cast<char>(spec.conversion)), arg.real));
+            out += FromUtf8(fmt::sprintf(
+                NarrowDirective(directive, static_cast<char>(directive.conversion)), arg.real));
             return;
     }
 }
@@ -142,13 +144,14 @@ std::u16string FormatArgs(std::u16string_view fmt, const Arg* args, size_t count
                 continue;
             }
             size_t start = i;
-            Spec spec;
+            Directive directive;
             // The format was checked when it was compiled; anything odd is copied as it is.
-            if (!ParseSpec(fmt, i, spec) || next >= count || !Accepts(spec, args[next].kind)) {
+            if (!ParseDirective(fmt, i, directive) || next >= count ||
+                !Accepts(directive, args[next].kind)) {
                 out.append(fmt.substr(start, i - start));
                 continue;
             }
-            AppendOne(out, spec, args[next++]);
+            AppendOne(out, directive, args[next++]);
         }
     } catch (...) {
         // Out of memory or a refusal inside {fmt}: what was formatted so far is the result.

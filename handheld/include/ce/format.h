@@ -69,7 +69,7 @@ consteval ArgKind KindOf() {
 void FormatStringDoesNotMatchItsArguments();
 
 // One conversion of a format: flags, width, precision, length modifier and conversion letter.
-struct Spec {
+struct Directive {
     char flags[6] = {};
     int width = -1;
     int precision = -1;
@@ -79,12 +79,12 @@ struct Spec {
 };
 
 // Reads the conversion after the '%' at fmt[i]; advances i past it. False when malformed.
-constexpr bool ParseSpec(std::u16string_view fmt, size_t& i, Spec& spec) {
+constexpr bool ParseDirective(std::u16string_view fmt, size_t& i, Directive& directive) {
     ++i;  // the '%'
     int flagCount = 0;
     while (i < fmt.size() && (fmt[i] == u'-' || fmt[i] == u'+' || fmt[i] == u' ' ||
                               fmt[i] == u'#' || fmt[i] == u'0')) {
-        if (flagCount < 5) spec.flags[flagCount++] = static_cast<char>(fmt[i]);
+        if (flagCount < 5) directive.flags[flagCount++] = static_cast<char>(fmt[i]);
         ++i;
     }
     auto number = [&](int& out) {
@@ -96,38 +96,39 @@ constexpr bool ParseSpec(std::u16string_view fmt, size_t& i, Spec& spec) {
         }
         return true;
     };
-    if (i < fmt.size() && fmt[i] >= u'1' && fmt[i] <= u'9' && !number(spec.width)) return false;
+    if (i < fmt.size() && fmt[i] >= u'1' && fmt[i] <= u'9' && !number(directive.width))
+        return false;
     if (i < fmt.size() && fmt[i] == u'.') {
         ++i;
-        if (!number(spec.precision)) return false;
+        if (!number(directive.precision)) return false;
     }
     if (i < fmt.size() && fmt[i] == u'h') {
         ++i;
-        spec.lengthBits = 16;
-        spec.narrow = true;
+        directive.lengthBits = 16;
+        directive.narrow = true;
         if (i < fmt.size() && fmt[i] == u'h') {
             ++i;
-            spec.lengthBits = 8;
+            directive.lengthBits = 8;
         }
     } else if (i < fmt.size() && (fmt[i] == u'l' || fmt[i] == u'w')) {
         ++i;
         if (i < fmt.size() && fmt[i] == u'l') {
             ++i;
-            spec.lengthBits = 64;
+            directive.lengthBits = 64;
         }
     } else if (i + 2 < fmt.size() && fmt[i] == u'I' && fmt[i + 1] == u'6' && fmt[i + 2] == u'4') {
         i += 3;
-        spec.lengthBits = 64;
+        directive.lengthBits = 64;
     } else if (i < fmt.size() && fmt[i] == u'L') {
         ++i;
     }
     if (i >= fmt.size()) return false;
-    spec.conversion = fmt[i++];
+    directive.conversion = fmt[i++];
     return true;
 }
 
-constexpr bool Accepts(const Spec& spec, ArgKind kind) {
-    switch (spec.conversion) {
+constexpr bool Accepts(const Directive& directive, ArgKind kind) {
+    switch (directive.conversion) {
         case u'd':
         case u'i':
         case u'u':
@@ -138,7 +139,7 @@ constexpr bool Accepts(const Spec& spec, ArgKind kind) {
         case u'C':
             return kind == ArgKind::Integer;
         case u's':
-            if (spec.narrow) {
+            if (directive.narrow) {
                 return kind == ArgKind::NarrowPointer || kind == ArgKind::NarrowObject ||
                        kind == ArgKind::Null;
             }
@@ -176,9 +177,9 @@ constexpr bool Check(std::u16string_view fmt, const ArgKind* kinds, size_t count
             i += 2;
             continue;
         }
-        Spec spec;
-        if (!ParseSpec(fmt, i, spec)) return false;
-        if (next >= count || !Accepts(spec, kinds[next])) return false;
+        Directive directive;
+        if (!ParseDirective(fmt, i, directive)) return false;
+        if (next >= count || !Accepts(directive, kinds[next])) return false;
         ++next;
     }
     return next == count;

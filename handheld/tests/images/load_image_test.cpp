@@ -65,15 +65,16 @@ class LoadImageTest : public ::testing::Test {
         COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
     };
 
-    static picturetest::GifSpec Diagonals(bool interlaced) {
-        picturetest::GifSpec spec;
-        spec.palette = kPalette;
-        spec.interlaced = interlaced;
-        spec.transparentIndex = 3;
+    static picturetest::GifPicture Diagonals(bool interlaced) {
+        picturetest::GifPicture picture;
+        picture.palette = kPalette;
+        picture.interlaced = interlaced;
+        picture.transparentIndex = 3;
         for (int y = 0; y < 10; ++y) {
-            for (int x = 0; x < 10; ++x) spec.indexes.push_back(static_cast<uint8_t>((x + y) % 4));
+            for (int x = 0; x < 10; ++x)
+                picture.indexes.push_back(static_cast<uint8_t>((x + y) % 4));
         }
-        return spec;
+        return picture;
     }
 
     fs::path root_;
@@ -97,17 +98,17 @@ TEST_F(LoadImageTest, GifFirstFrameWithTransparentIndexShownAsItsColour) {
 }
 
 TEST_F(LoadImageTest, GifFrameSmallerThanTheScreenSitsOnTheBackgroundColour) {
-    picturetest::GifSpec spec;
-    spec.palette = kPalette;
-    spec.screenWidth = 6;
-    spec.screenHeight = 5;
-    spec.left = 2;
-    spec.top = 1;
-    spec.width = 3;
-    spec.height = 2;
-    spec.backgroundIndex = 2;
-    spec.indexes = {0, 0, 0, 1, 1, 1};
-    ASSERT_TRUE(picturetest::WriteGif(HostPath("small.gif"), spec));
+    picturetest::GifPicture picture;
+    picture.palette = kPalette;
+    picture.screenWidth = 6;
+    picture.screenHeight = 5;
+    picture.left = 2;
+    picture.top = 1;
+    picture.width = 3;
+    picture.height = 2;
+    picture.backgroundIndex = 2;
+    picture.indexes = {0, 0, 0, 1, 1, 1};
+    ASSERT_TRUE(picturetest::WriteGif(HostPath("small.gif"), picture));
     Loaded p(u"\\items\\SMALL.GIF");  // device paths ignore case
     ASSERT_NE(p.bitmap, nullptr);
     EXPECT_EQ(p.info.bmWidth, 6);

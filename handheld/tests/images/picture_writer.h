@@ -23,7 +23,7 @@ F* Lookup(const char* name) {
     return reinterpret_cast<F*>(p);
 }
 
-struct GifSpec {
+struct GifPicture {
     int screenWidth = 10, screenHeight = 10;
     int left = 0, top = 0, width = 10, height = 10;
     bool interlaced = false;
@@ -34,7 +34,7 @@ struct GifSpec {
 };
 
 // Writes the GIF to path; false when giflib refuses.
-inline bool WriteGif(const std::string& path, const GifSpec& spec) {
+inline bool WriteGif(const std::string& path, const GifPicture& picture) {
     auto open = Lookup<decltype(EGifOpenFileName)>("EGifOpenFileName");
     auto makeMap = Lookup<decltype(GifMakeMapObject)>("GifMakeMapObject");
     auto freeMap = Lookup<decltype(GifFreeMapObject)>("GifFreeMapObject");
@@ -48,30 +48,30 @@ inline bool WriteGif(const std::string& path, const GifSpec& spec) {
     int error = 0;
     GifFileType* gif = open(path.c_str(), false, &error);
     if (gif == nullptr) return false;
-    ColorMapObject* map = makeMap(static_cast<int>(spec.palette.size()), spec.palette.data());
+    ColorMapObject* map = makeMap(static_cast<int>(picture.palette.size()), picture.palette.data());
     setVersion(gif, true);
-    bool ok = map != nullptr && screen(gif, spec.screenWidth, spec.screenHeight, 8,
-                                       spec.backgroundIndex, map) == GIF_OK;
-    if (ok && spec.transparentIndex >= 0) {
-        GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(spec.transparentIndex)};
+    bool ok = map != nullptr && screen(gif, picture.screenWidth, picture.screenHeight, 8,
+                                       picture.backgroundIndex, map) == GIF_OK;
+    if (ok && picture.transparentIndex >= 0) {
+        GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(picture.transparentIndex)};
         ok = extension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
     }
-    ok = ok && image(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced, nullptr) ==
-                   GIF_OK;
+    ok = ok && image(gif, picture.left, picture.top, picture.width, picture.height,
+                     picture.interlaced, nullptr) == GIF_OK;
     std::vector<int> order;
-    if (spec.interlaced) {
+    if (picture.interlaced) {
         const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
-            for (int y = start[pass]; y < spec.height; y += step[pass]) order.push_back(y);
+            for (int y = start[pass]; y < picture.height; y += step[pass]) order.push_back(y);
         }
     } else {
-        for (int y = 0; y < spec.height; ++y) order.push_back(y);
+        for (int y = 0; y < picture.height; ++y) order.push_back(y);
     }
     for (int y : order) {
         if (!ok) break;
-        std::vector<GifPixelType> row(spec.indexes.begin() + y * spec.width,
-                                      spec.indexes.begin() + (y + 1) * spec.width);
-        ok = line(gif, row.data(), spec.width) == GIF_OK;
+        std::vector<GifPixelType> row(picture.indexes.begin() + y * picture.width,
+                                      picture.indexes.begin() + (y + 1) * picture.width);
+        ok = line(gif, row.data(), picture.width) == GIF_OK;
     }
     close(gif, &error);
     if (map != nullptr) freeMap(map);
