@@ -2,7 +2,7 @@
 // restores it at full size, and reading any text slot stays inside the slot.
 #include "settings_record.h"
 
-#include <ce/handheld.h>
+#include "fuzz_device.h"
 
 #include <unistd.h>
 #include <cstdint>
@@ -12,35 +12,10 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-// The temporary device lives as long as the fuzzing run and is removed when it ends.
-struct RemoveOnExit {
-    std::filesystem::path root;
-    ~RemoveOnExit() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-};
-
-std::filesystem::path CreateDevice() {
-    std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                 ("sonvane_fuzz_settings_" + std::to_string(getpid()));
-    std::filesystem::create_directories(root / "fs" / "App");
-    ce::SetDeviceRoot(root.string());
-    static RemoveOnExit cleanup{root};
-    return root;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path root = CreateDevice();
+    static const std::filesystem::path root = fuzzdevice::Make("settings", "App");
     const std::filesystem::path file = root / "fs" / "App" / "config.dat";
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzzdevice::WriteFile(file, data, size);
     SettingsRecord record;
     std::memset(&record, 0, sizeof(record));
     if (LoadConfig(&record, u"\\App\\config.dat") != 1) abort();

@@ -2,7 +2,7 @@
 // or replaces it with the caller's buffer, and never reads or writes past the record.
 #include "shell_document.h"
 
-#include <ce/handheld.h>
+#include "fuzz_device.h"
 
 #include <unistd.h>
 #include <cstdint>
@@ -13,35 +13,10 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-// The temporary device lives as long as the fuzzing run and is removed when it ends.
-struct RemoveOnExit {
-    std::filesystem::path root;
-    ~RemoveOnExit() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-};
-
-std::filesystem::path CreateDevice() {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("sonvane_fuzz_shell_" + std::to_string(getpid()));
-    std::filesystem::create_directories(root / "fs" / "App");
-    ce::SetDeviceRoot(root.string());
-    static RemoveOnExit cleanup{root};
-    return root;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path root = CreateDevice();
+    static const std::filesystem::path root = fuzzdevice::Make("shell", "App");
     const std::filesystem::path file = root / "fs" / "App" / "shell.dat";
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzzdevice::WriteFile(file, data, size);
     auto document = std::make_unique<ShellDocument>();
     std::memset(document.get(), 0, sizeof(ShellDocument));
     int loaded = CFG_LoadShell(u"\\App\\shell.dat", document.get());

@@ -2,7 +2,7 @@
 // size (odd sizes included) and whether or not tags are closed.
 #include "string_table.h"
 
-#include <ce/handheld.h>
+#include "fuzz_device.h"
 
 #include <unistd.h>
 #include <cstdint>
@@ -11,37 +11,10 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-// The temporary device lives as long as the fuzzing run and is removed when it ends.
-struct RemoveOnExit {
-    std::filesystem::path root;
-    ~RemoveOnExit() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-};
-
-std::filesystem::path CreateDevice() {
-    std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                 ("sonvane_fuzz_strings_" + std::to_string(getpid()));
-    std::filesystem::create_directories(root / "fs" / "App" / "strings");
-    std::ofstream(root / "device.ini") << "[system]\nlanguage=0x040C\n";
-    ce::SetDeviceRoot(root.string());
-    ce::ReloadProfile();
-    static RemoveOnExit cleanup{root};
-    return root;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path root = CreateDevice();
-    {
-        std::ofstream out(root / "fs" / "App" / "strings" / "strings.def.xml",
-                          std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const std::filesystem::path root =
+        fuzzdevice::Make("strings", "App/strings", "[system]\nlanguage=0x040C\n");
+    fuzzdevice::WriteFile(root / "fs" / "App" / "strings" / "strings.def.xml", data, size);
     CStrings strings;
     strings.Load(u"\\App\\");
     // Keys that the fuzzer can reach easily, and a key taken from the input itself.
