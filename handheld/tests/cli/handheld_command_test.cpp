@@ -2,6 +2,8 @@
 // the refusals for bad input. Runs the built binary as a user or a test script would.
 #include <gtest/gtest.h>
 
+#include "tests/support/handheld_runner.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -16,32 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHandheld = SONVANE_BINARY_DIR "/handheld/cli/handheld";
+const std::string& kHandheld = handheldtest::kHandheldBinary;
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& word) {
-    std::string out = "'";
-    for (char c : word) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using handheldtest::Quote;
+using handheldtest::ReadFile;
+using Result = handheldtest::Result;
 
 class HandheldCommand : public ::testing::Test {
   protected:
@@ -60,17 +41,7 @@ class HandheldCommand : public ::testing::Test {
     // Runs [environment] handheld --root ROOT words...
     Result Run(const std::vector<std::string>& words, const fs::path& root = {},
                const std::string& environment = {}) {
-        std::string command = environment + " " + Quote(kHandheld) + " --root " +
-                              Quote((root.empty() ? root_ : root).string());
-        for (const auto& word : words) command += " " + Quote(word);
-        fs::path out = work_ / "stdout", err = work_ / "stderr";
-        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-        Result result;
-        int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadFile(out);
-        result.err = ReadFile(err);
-        return result;
+        return handheldtest::RunHandheld(root.empty() ? root_ : root, work_, words, environment);
     }
 
     void Create() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/handheld_runner.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -19,34 +21,13 @@ namespace installtest {
 
 namespace fs = std::filesystem;
 
-inline const std::string kHandheld = SONVANE_BINARY_DIR "/handheld/cli/handheld";
+inline const std::string& kHandheld = handheldtest::kHandheldBinary;
 inline const fs::path kBuild = SONVANE_BINARY_DIR;
 inline const fs::path kData = SONVANE_DATA_DIR;
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-inline std::string Quote(const std::string& word) {
-    std::string out = "'";
-    for (char c : word) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using handheldtest::Quote;
+using handheldtest::ReadFile;
+using Result = handheldtest::Result;
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -89,16 +70,7 @@ class InstallTest : public ::testing::Test {
 
     // Runs handheld --root ROOT words...
     Result Run(const std::vector<std::string>& words) {
-        std::string command = Quote(kHandheld) + " --root " + Quote(root_.string());
-        for (const auto& word : words) command += " " + Quote(word);
-        const fs::path out = work_ / "stdout", err = work_ / "stderr";
-        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-        Result result;
-        const int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadFile(out);
-        result.err = ReadFile(err);
-        return result;
+        return handheldtest::RunHandheld(root_, work_, words);
     }
 
     void CreateDevice(const std::string& profile) {

@@ -3,6 +3,8 @@
 // found and listed through the same command.
 #include <gtest/gtest.h>
 
+#include "tests/support/handheld_runner.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -17,30 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHandheld = SONVANE_BINARY_DIR "/handheld/cli/handheld";
+const std::string& kHandheld = handheldtest::kHandheldBinary;
 const std::string kHelper = SONVANE_BINARY_DIR "/handheld/tests/msgbox_cli/msgbox_helper.exe";
 const std::string kBonding = SONVANE_BINARY_DIR "/handheld/programs/bthbond.exe";
 // Generous: programs start slowly under the sanitizers on a busy machine.
 const std::string kPatience = "20000";
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& word) {
-    std::string out = "'";
-    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using handheldtest::Quote;
+using handheldtest::ReadFile;
+using Result = handheldtest::Result;
 
 class MsgBoxCommand : public ::testing::Test {
   protected:
@@ -63,16 +50,7 @@ class MsgBoxCommand : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(fs::exists(root_ / "device.sock")) << "no device"; }
 
     static Result Run(const std::vector<std::string>& words) {
-        std::string command = Quote(kHandheld) + " --root " + Quote(root_.string());
-        for (const auto& word : words) command += " " + Quote(word);
-        fs::path out = work_ / "stdout", err = work_ / "stderr";
-        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-        Result result;
-        int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadFile(out);
-        result.err = ReadFile(err);
-        return result;
+        return handheldtest::RunHandheld(root_, work_, words);
     }
 
     // Starts the helper with a box of this mode; the handle of its owner window as text.
