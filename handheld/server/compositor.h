@@ -9,6 +9,10 @@
 
 namespace handheld {
 
+inline constexpr int kBytesPerScreenPixel = 4;
+// What the screen shows where no window covers it, as a BGRX pixel.
+inline constexpr uint32_t kDesktopPixel = 0x00c0c0c0;
+
 // Pixels in 32-bit BGRX, top row first; stride in bytes.
 struct PixelView {
     const uint8_t* pixels = nullptr;
@@ -32,17 +36,17 @@ struct ScreenLayer {
 };
 
 struct TaskbarState {
-    bool shown = true;       // false while the foreground window is full screen (SHFullScreen)
-    std::u16string title;    // the foreground window's title
-    int hour = 0;            // the device's local time
+    bool shown = true;     // false while the foreground window is full screen (SHFullScreen)
+    std::u16string title;  // the foreground window's title
+    int hour = 0;          // the device's local time
     int minute = 0;
 };
 
 struct ScreenScene {
     std::vector<ScreenLayer> layersBackToFront;
     TaskbarState taskbar;
-    int scale = 1;              // 1 for 240-wide screens, 2 for 480-wide ones
-    bool waitCursor = false;    // drawn in the middle of the screen while a program shows it
+    int scale = 1;            // 1 for 240-wide screens, 2 for 480-wide ones
+    bool waitCursor = false;  // drawn in the middle of the screen while a program shows it
 };
 
 // Draws the whole scene into screen (the screen's own size).
