@@ -176,6 +176,7 @@ int Ps(CommandArgs& args) {
         first = false;
         out += "{\"pid\":" + std::to_string(p.pid) +
                ",\"program\":" + JsonString(ce::ToUtf8(p.program)) +
+               ",\"arguments\":" + JsonString(ce::ToUtf8(p.args)) +
                ",\"started\":" + (p.startedByDevice ? "true" : "false") + "}";
     }
     std::printf("%s]}\n", out.c_str());

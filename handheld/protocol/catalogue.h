@@ -237,6 +237,7 @@ struct ProcessEntry {
     uint32_t startedByDevice;  // 1 when the server started it
     uint32_t unused;
     PathText program;
+    ArgsText args;  // the parameters it was started with; empty for a process that connected
 };
 
 struct ProcessRef {

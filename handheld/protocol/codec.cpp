@@ -57,7 +57,7 @@ bool Check(const Spawn& p) {
     return Valid(p.program) && Valid(p.args);
 }
 bool Check(const ProcessEntry& p) {
-    return Valid(p.program);
+    return Valid(p.program) && Valid(p.args);
 }
 bool Check(const Input& p) {
     return p.kind <= kChar;

@@ -78,8 +78,8 @@ std::vector<ProcessSummary> AutomationClient::Processes() {
         }
         const auto& entry = answer.As<proto::ProcessEntry>();
         if (!entry.exists) break;
-        list.push_back(
-            ProcessSummary{entry.pid, proto::GetText(entry.program), entry.startedByDevice != 0});
+        list.push_back(ProcessSummary{entry.pid, proto::GetText(entry.program),
+                                      entry.startedByDevice != 0, proto::GetText(entry.args)});
     }
     return list;
 }

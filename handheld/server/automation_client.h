@@ -24,6 +24,7 @@ struct ProcessSummary {
     int pid;
     std::u16string program;
     bool startedByDevice;
+    std::u16string args;
 };
 
 class AutomationClient {

@@ -377,6 +377,7 @@ struct DeviceServer::State {
                     entry.pid = list[index].pid;
                     entry.startedByDevice = list[index].startedByDevice;
                     proto::SetText(entry.program, list[index].program);
+                    proto::SetText(entry.args, list[index].args);
                 }
                 Answer<MessageId::ProcessEntry>(c, seq, entry);
                 return true;

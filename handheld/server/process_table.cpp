@@ -39,6 +39,18 @@ std::vector<std::string> SplitArguments(const std::string& line) {
     return words;
 }
 
+namespace {
+
+// CreateProcessW hands over the rest of a command line after the program, with its blank.
+std::u16string TrimBlanks(const std::u16string& text) {
+    size_t first = text.find_first_not_of(u" \t");
+    if (first == std::u16string::npos) return {};
+    size_t last = text.find_last_not_of(u" \t");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
 ProcessTable::ProcessTable(std::string deviceRoot) : root_(std::move(deviceRoot)) {}
 
 ProcessTable::~ProcessTable() {
@@ -93,6 +105,7 @@ pid_t ProcessTable::Spawn(const std::u16string& program, const std::u16string& a
     ProcessRecord& record = processes_[pid];
     record.pid = pid;
     record.program = program;
+    record.args = TrimBlanks(args);
     record.startedByDevice = true;
     record.watchFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (record.watchFd >= 0) newWatches_.push_back(record.watchFd);

@@ -15,6 +15,7 @@ namespace handheld {
 struct ProcessRecord {
     pid_t pid = 0;
     std::u16string program;  // device path
+    std::u16string args;     // parameters as the starter gave them, outer blanks trimmed
     bool startedByDevice = false;
     int watchFd = -1;  // pidfd of a started program
     int connections = 0;

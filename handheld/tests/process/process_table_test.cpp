@@ -1,5 +1,6 @@
 // Device processes: starting programs of the device file system with the device's
 // environment, the snapshot, and ending them — and nothing outside the device.
+#include "server/automation_client.h"
 #include "server/in_process_device.h"
 
 #include <ce/process.h>
@@ -97,6 +98,53 @@ TEST_F(DeviceProcesses, CreateProcessTakesADevicePathAndOpenProcessFindsIt) {
     ASSERT_TRUE(TerminateProcess(opened, 1));
     CloseHandle(opened);
     CloseHandle(pi.hProcess);
+}
+
+TEST_F(DeviceProcesses, TheProcessTableKeepsTheArgumentsEachProgramWasStartedWith) {
+    handheld::AutomationClient automation;
+    std::string error;
+    ASSERT_TRUE(automation.Connect(device_.root(), error)) << error;
+    auto argumentsOf = [&](DWORD pid) -> std::u16string {
+        for (const auto& p : automation.Processes()) {
+            if (p.pid == static_cast<int>(pid)) return p.args;
+        }
+        return u"(not listed)";
+    };
+
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = u"\\Windows\\reporter.exe";
+    info.lpParameters = u"cplmain.cpl,23,1";
+    ASSERT_TRUE(ShellExecuteEx(&info));
+
+    // CreateProcessW: the program named apart, or as the first word of the command line.
+    PROCESS_INFORMATION named{}, inLine{};
+    WCHAR namedLine[] = u"one \"two words\"";
+    ASSERT_TRUE(CreateProcessW(u"\\Windows\\reporter.exe", namedLine, nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, nullptr, &named));
+    WCHAR wholeLine[] = u"\"\\Windows\\reporter.exe\" -k  x ";
+    ASSERT_TRUE(CreateProcessW(nullptr, wholeLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &inLine));
+
+    DWORD shellPid = 0;
+    for (const auto& p : automation.Processes()) {
+        if (p.startedByDevice && p.pid != static_cast<int>(named.dwProcessId) &&
+            p.pid != static_cast<int>(inLine.dwProcessId)) {
+            shellPid = static_cast<DWORD>(p.pid);
+        }
+    }
+    EXPECT_EQ(argumentsOf(shellPid), u"cplmain.cpl,23,1");
+    EXPECT_EQ(argumentsOf(named.dwProcessId), u"one \"two words\"");
+    EXPECT_EQ(argumentsOf(inLine.dwProcessId), u"-k  x");
+    // This test process connected on its own: listed, with no arguments.
+    RegisterWindowMessageW(u"connect");
+    EXPECT_EQ(argumentsOf(static_cast<DWORD>(getpid())), u"");
+
+    for (HANDLE process : {info.hProcess, named.hProcess, inLine.hProcess}) {
+        EXPECT_TRUE(TerminateProcess(process, 0));
+        CloseHandle(process);
+    }
 }
 
 TEST_F(DeviceProcesses, MissingOrEscapingProgramsDoNotStart) {

@@ -54,7 +54,7 @@ class HandheldCommand : public ::testing::Test {
 };
 
 TEST_F(HandheldCommand, DrivesADeviceAndStopEndsEverything) {
-    Outcome run = Run("run --headless");
+    Outcome run = Run("run --headless --bare");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "{\"running\":true,\"started\":true}\n");
     EXPECT_EQ(Run("run --headless").out, "{\"running\":true,\"started\":false}\n");
@@ -64,13 +64,14 @@ TEST_F(HandheldCommand, DrivesADeviceAndStopEndsEverything) {
     std::ofstream(program) << "#!/bin/sh\nexec sleep 60\n";
     chmod(program.c_str(), 0755);
 
-    Outcome start = Run("start '\\Windows\\waiter.exe' one");
+    // A word with a blank travels quoted and is listed as the program was started.
+    Outcome start = Run("start '\\Windows\\waiter.exe' one 'two words'");
     ASSERT_EQ(start.exitCode, 0);
     int pid = 0;
     ASSERT_EQ(std::sscanf(start.out.c_str(), "{\"pid\":%d}", &pid), 1);
-    EXPECT_EQ(Run("ps").out,
-              "{\"processes\":[{\"pid\":" + std::to_string(pid) +
-                  ",\"program\":\"\\\\Windows\\\\waiter.exe\",\"started\":true}]}\n");
+    EXPECT_EQ(Run("ps").out, "{\"processes\":[{\"pid\":" + std::to_string(pid) +
+                                 ",\"program\":\"\\\\Windows\\\\waiter.exe\",\"arguments\":"
+                                 "\"one \\\"two words\\\"\",\"started\":true}]}\n");
     EXPECT_EQ(Run("windows").out, "{\"windows\":[]}\n");
 
     struct Case {
