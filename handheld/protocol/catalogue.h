@@ -17,6 +17,8 @@ namespace proto {
 // ---- limits and field types ------------------------------------------------------------------
 constexpr size_t kMaxFrame = 4096;
 constexpr uint32_t kMaxWaitObjects = 64;
+// The largest side of a window surface or of the screen, in pixels.
+constexpr int32_t kMaxSurfaceSide = 4096;
 
 // Text of at most N UTF-16 units, not terminated; length is checked on decode.
 template <size_t N>
@@ -260,6 +262,43 @@ struct Input {
     uint32_t code;  // virtual key (keys) or UTF-16 unit (kChar)
 };
 
+// Client -> server, with the surface's memfd attached: the shared-memory pixels of one top-level
+// window of the sending connection (32-bit BGRX, top row first). Replaces an earlier surface.
+struct AttachSurface {
+    uint32_t hwnd;
+    int32_t width;
+    int32_t height;
+    int32_t stride;  // bytes per row, at least width * 4
+};
+
+// Client -> server (a notice, never answered): a rectangle of a top-level window's surface
+// changed, in surface coordinates.
+struct SurfaceDamage {
+    uint32_t hwnd;
+    uint32_t unused;
+    WireRect rect;
+};
+
+// Client -> server (a notice): what the process shows over the screen. kShowWait: value 1
+// while the wait cursor is up in the sending process. kFullScreen: value 1 while hwnd (a
+// window of the sender) hides the taskbar.
+enum DisplayOp : uint32_t { kShowWait = 0, kFullScreen = 1 };
+struct DisplayState {
+    uint32_t op;  // DisplayOp
+    uint32_t hwnd;
+    uint32_t value;
+    uint32_t unused;
+};
+
+// Answer to MapScreen, with the screen image's memfd attached (see screen_image.h).
+struct ScreenMapped {
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    uint32_t unused;
+    uint64_t size;  // bytes of the whole memfd
+};
+
 // ---- the catalogue
 // ------------------------------------------------------------------------------- X(name, payload
 // struct). The order fixes the message ids; append new messages at the end.
@@ -297,7 +336,12 @@ struct Input {
     X(TerminateProcess, ProcessRef)       \
     X(QueryProcess, ProcessRef)           \
     X(Input, Input)                       \
-    X(StopDevice, Empty)
+    X(StopDevice, Empty)                  \
+    X(AttachSurface, AttachSurface)       \
+    X(SurfaceDamage, SurfaceDamage)       \
+    X(DisplayState, DisplayState)         \
+    X(MapScreen, Empty)                   \
+    X(ScreenMapped, ScreenMapped)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload) name,
@@ -316,6 +360,12 @@ struct PayloadOf;
     };
 CE_PROTOCOL_MESSAGES(CE_PROTOCOL_PAYLOAD)
 #undef CE_PROTOCOL_PAYLOAD
+
+// Messages that travel with exactly one file descriptor (SCM_RIGHTS); every other message
+// travels with none.
+constexpr bool CarriesFd(MessageId id) {
+    return id == MessageId::AttachSurface || id == MessageId::ScreenMapped;
+}
 
 struct FrameHeader {
     uint32_t id;   // MessageId

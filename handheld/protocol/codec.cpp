@@ -62,6 +62,18 @@ bool Check(const ProcessEntry& p) {
 bool Check(const Input& p) {
     return p.kind <= kChar;
 }
+bool Check(const AttachSurface& p) {
+    return p.width > 0 && p.height > 0 && p.width <= kMaxSurfaceSide &&
+           p.height <= kMaxSurfaceSide && p.stride >= p.width * 4 &&
+           p.stride <= kMaxSurfaceSide * 4;
+}
+bool Check(const DisplayState& p) {
+    return p.op <= kFullScreen && p.value <= 1;
+}
+bool Check(const ScreenMapped& p) {
+    return p.width > 0 && p.height > 0 && p.width <= kMaxSurfaceSide &&
+           p.height <= kMaxSurfaceSide && p.stride >= p.width * 4;
+}
 
 struct Rule {
     size_t size;

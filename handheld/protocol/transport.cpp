@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace proto {
 namespace {
@@ -67,20 +68,72 @@ bool SendPacket(int fd, const Packet& packet) {
     }
 }
 
-ReceiveStatus ReceiveFrame(int fd, Frame& frame, bool wait) {
-    unsigned char buffer[kMaxFrame + 1];
+ssize_t SendPacketWithFd(int fd, const Packet& packet, int attached, int flags) {
+    iovec io{const_cast<unsigned char*>(packet.bytes), packet.size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    std::memset(control, 0, sizeof control);
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &attached, sizeof(int));
     for (;;) {
-        ssize_t got = recv(fd, buffer, sizeof buffer, (wait ? 0 : MSG_DONTWAIT) | MSG_TRUNC);
+        ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | flags);
+        if (sent < 0 && errno == EINTR) continue;
+        return sent;
+    }
+}
+
+ReceiveStatus ReceiveFrame(int fd, Frame& frame, bool wait, int* attached) {
+    unsigned char buffer[kMaxFrame + 1];
+    // Room for more descriptors than any frame may carry, so that extra ones arrive (and are
+    // closed) instead of being cut off unseen.
+    constexpr size_t kRoom = 8;
+    alignas(cmsghdr) char control[CMSG_SPACE(kRoom * sizeof(int))];
+    for (;;) {
+        iovec io{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        ssize_t got =
+            recvmsg(fd, &message, (wait ? 0 : MSG_DONTWAIT) | MSG_TRUNC | MSG_CMSG_CLOEXEC);
         if (got < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return ReceiveStatus::kWouldBlock;
             return ReceiveStatus::kClosed;
         }
-        if (got == 0) return ReceiveStatus::kClosed;
-        if (static_cast<size_t>(got) > kMaxFrame) return ReceiveStatus::kBadFrame;
-        if (Decode(buffer, static_cast<size_t>(got), frame) != DecodeError::kNone) {
-            return ReceiveStatus::kBadFrame;
+        std::vector<int> fds;
+        for (cmsghdr* h = CMSG_FIRSTHDR(&message); h != nullptr; h = CMSG_NXTHDR(&message, h)) {
+            if (h->cmsg_level != SOL_SOCKET || h->cmsg_type != SCM_RIGHTS) continue;
+            size_t count = (h->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int received;
+                std::memcpy(&received, CMSG_DATA(h) + i * sizeof(int), sizeof(int));
+                fds.push_back(received);
+            }
         }
+        auto refuse = [&fds](ReceiveStatus status) {
+            for (int received : fds) close(received);
+            return status;
+        };
+        if (got == 0) return refuse(ReceiveStatus::kClosed);
+        if ((message.msg_flags & MSG_CTRUNC) != 0) return refuse(ReceiveStatus::kBadFrame);
+        if (static_cast<size_t>(got) > kMaxFrame) return refuse(ReceiveStatus::kBadFrame);
+        if (Decode(buffer, static_cast<size_t>(got), frame) != DecodeError::kNone) {
+            return refuse(ReceiveStatus::kBadFrame);
+        }
+        size_t expected = CarriesFd(frame.Id()) ? 1 : 0;
+        if (fds.size() != expected || (expected == 1 && attached == nullptr)) {
+            return refuse(ReceiveStatus::kBadFrame);
+        }
+        if (expected == 1) *attached = fds[0];
         return ReceiveStatus::kFrame;
     }
 }

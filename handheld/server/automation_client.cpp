@@ -5,6 +5,8 @@
 
 #include <ce/types.h>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,39 @@
 namespace handheld {
 
 using proto::MessageId;
+
+ScreenMapping::~ScreenMapping() {
+    Reset();
+}
+
+ScreenMapping::ScreenMapping(ScreenMapping&& other) noexcept
+    : address_(other.address_), length_(other.length_) {
+    other.address_ = nullptr;
+    other.length_ = 0;
+}
+
+ScreenMapping& ScreenMapping::operator=(ScreenMapping&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        address_ = other.address_;
+        length_ = other.length_;
+        other.address_ = nullptr;
+        other.length_ = 0;
+    }
+    return *this;
+}
+
+void ScreenMapping::Adopt(const void* address, size_t length) {
+    Reset();
+    address_ = address;
+    length_ = length;
+}
+
+void ScreenMapping::Reset() {
+    if (address_ != nullptr) munmap(const_cast<void*>(address_), length_);
+    address_ = nullptr;
+    length_ = 0;
+}
 
 AutomationClient::~AutomationClient() {
     if (fd_ >= 0) close(fd_);
@@ -121,6 +156,66 @@ int AutomationClient::Start(const std::u16string& program, const std::u16string&
     }
     error = result.error;
     return static_cast<int>(result.value);
+}
+
+}  // namespace handheld
+
+namespace handheld {
+
+bool AutomationClient::MapScreen(ScreenMapping& out, std::string& error) {
+    if (fd_ < 0) {
+        error = "not connected to a device";
+        return false;
+    }
+    uint32_t seq = ++seq_;
+    if (!proto::SendPacket(fd_,
+                           proto::Pack<MessageId::MapScreen>(seq, proto::Zeroed<proto::Empty>()))) {
+        error = "the device server is gone";
+        return false;
+    }
+    proto::Frame answer;
+    int fd = -1;
+    for (;;) {
+        if (proto::ReceiveFrame(fd_, answer, true, &fd) != proto::ReceiveStatus::kFrame) {
+            error = "the device server is gone";
+            return false;
+        }
+        if (answer.header.seq == seq) break;
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (answer.Id() != MessageId::ScreenMapped || fd < 0) {
+        if (fd >= 0) close(fd);
+        error = "the device has no screen image";
+        return false;
+    }
+    const auto& mapped = answer.As<proto::ScreenMapped>();
+    size_t needed = proto::ScreenImageSize(static_cast<uint32_t>(mapped.stride),
+                                           static_cast<uint32_t>(mapped.height));
+    struct stat info {};
+    void* address = MAP_FAILED;
+    if (fstat(fd, &info) == 0 && info.st_size >= 0 && static_cast<size_t>(info.st_size) >= needed) {
+        address = mmap(nullptr, needed, PROT_READ, MAP_SHARED, fd, 0);
+    }
+    close(fd);
+    if (address == MAP_FAILED) {
+        error = "the screen image is smaller than its size says";
+        return false;
+    }
+    ScreenMapping mapping;
+    mapping.Adopt(address, needed);
+    const auto& header = mapping.header();
+    if (header.magic != proto::kScreenMagic ||
+        header.width != static_cast<uint32_t>(mapped.width) ||
+        header.height != static_cast<uint32_t>(mapped.height) ||
+        header.stride != static_cast<uint32_t>(mapped.stride)) {
+        error = "the screen image's header does not match its answer";
+        return false;
+    }
+    out = std::move(mapping);
+    return true;
 }
 
 }  // namespace handheld

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "protocol/codec.h"
+#include "protocol/screen_image.h"
+
+#include <cstddef>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -25,6 +29,38 @@ struct ProcessSummary {
     std::u16string program;
     bool startedByDevice;
     std::u16string args;
+};
+
+// A read-only mapping of the device's screen image; unmapped when it goes. The pixels change
+// under it as the server composites; header().frame counts the composites.
+class ScreenMapping {
+  public:
+    ScreenMapping() = default;
+    ~ScreenMapping();
+    ScreenMapping(ScreenMapping&& other) noexcept;
+    ScreenMapping& operator=(ScreenMapping&& other) noexcept;
+    ScreenMapping(const ScreenMapping&) = delete;
+    ScreenMapping& operator=(const ScreenMapping&) = delete;
+
+    bool mapped() const { return address_ != nullptr; }
+    const proto::ScreenImageHeader& header() const {
+        return *static_cast<const proto::ScreenImageHeader*>(address_);
+    }
+    // 32-bit BGRX, top row first, stride() bytes per row.
+    const uint8_t* pixels() const {
+        return static_cast<const uint8_t*>(address_) + proto::kScreenPixelsOffset;
+    }
+    int width() const { return static_cast<int>(header().width); }
+    int height() const { return static_cast<int>(header().height); }
+    int stride() const { return static_cast<int>(header().stride); }
+
+    // Takes over a mapping (used by AutomationClient::MapScreen).
+    void Adopt(const void* address, size_t length);
+    void Reset();
+
+  private:
+    const void* address_ = nullptr;
+    size_t length_ = 0;
 };
 
 class AutomationClient {
@@ -59,6 +95,10 @@ class AutomationClient {
     bool SendInput(proto::InputKind kind, int x, int y, uint32_t code);
     // Starts a device program; its pid, or 0 with the platform error number.
     int Start(const std::u16string& program, const std::u16string& args, uint32_t& error);
+
+    // Maps the device's screen image read-only; false with a message when the server has none
+    // or sends something that is not one.
+    bool MapScreen(ScreenMapping& out, std::string& error);
 
   private:
     bool RequestPacket(const proto::Packet& packet, uint32_t seq, proto::Frame& answer);

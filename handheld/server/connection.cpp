@@ -1,10 +1,14 @@
 // Connection: credentials, greeting and the non-blocking outbox.
 #include "server/connection.h"
 
+#include "protocol/transport.h"
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace handheld {
 namespace {
@@ -23,6 +27,9 @@ Connection::Connection(uint32_t id, int fd) : id_(id), fd_(fd) {
 }
 
 Connection::~Connection() {
+    for (const auto& frame : outbox_) {
+        if (frame.fd >= 0) close(frame.fd);
+    }
     close(fd_);
 }
 
@@ -34,33 +41,63 @@ void Connection::Greet(int threadId, std::u16string program, bool automation) {
 }
 
 bool Connection::Queue(const proto::Packet& packet) {
-    if (broken_) return false;
-    if (outbox_.empty()) {
-        ssize_t sent = send(fd_, packet.bytes, packet.size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent == static_cast<ssize_t>(packet.size)) return true;
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            broken_ = true;
-            return false;
-        }
+    return Enqueue(packet, -1);
+}
+
+bool Connection::QueueWithFd(const proto::Packet& packet, int attached) {
+    int own = fcntl(attached, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return false;
+    return Enqueue(packet, own);
+}
+
+namespace {
+
+ssize_t SendOne(int fd, const unsigned char* bytes, size_t size, int attached) {
+    if (attached >= 0) {
+        proto::Packet packet;
+        std::memcpy(packet.bytes, bytes, size);
+        packet.size = size;
+        return proto::SendPacketWithFd(fd, packet, attached, MSG_DONTWAIT);
     }
-    if (outbox_.size() >= kMaxBacklog) {
+    return send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+}  // namespace
+
+bool Connection::Enqueue(const proto::Packet& packet, int ownedFd) {
+    auto fail = [&] {
+        if (ownedFd >= 0) close(ownedFd);
         broken_ = true;
         return false;
+    };
+    if (broken_) {
+        if (ownedFd >= 0) close(ownedFd);
+        return false;
     }
-    outbox_.emplace_back(packet.bytes, packet.bytes + packet.size);
+    if (outbox_.empty()) {
+        ssize_t sent = SendOne(fd_, packet.bytes, packet.size, ownedFd);
+        if (sent == static_cast<ssize_t>(packet.size)) {
+            if (ownedFd >= 0) close(ownedFd);
+            return true;
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return fail();
+    }
+    if (outbox_.size() >= kMaxBacklog) return fail();
+    outbox_.push_back(Outgoing{{packet.bytes, packet.bytes + packet.size}, ownedFd});
     return true;
 }
 
 bool Connection::Flush() {
     while (!outbox_.empty() && !broken_) {
         const auto& frame = outbox_.front();
-        ssize_t sent = send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t sent = SendOne(fd_, frame.bytes.data(), frame.bytes.size(), frame.fd);
         if (sent < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
             if (errno == EINTR) continue;
             broken_ = true;
             break;
         }
+        if (frame.fd >= 0) close(frame.fd);
         outbox_.pop_front();
     }
     return !broken_;

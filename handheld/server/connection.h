@@ -37,6 +37,9 @@ class Connection {
     bool Queue(uint32_t seq, const typename proto::PayloadOf<Id>::Type& payload) {
         return Queue(proto::Pack<Id>(seq, payload));
     }
+    // Queues a frame with a descriptor attached; the connection keeps its own duplicate of
+    // attached until the frame is written.
+    bool QueueWithFd(const proto::Packet& packet, int attached);
     // Writes queued frames; false when the peer is gone.
     bool Flush();
     bool HasBacklog() const { return !outbox_.empty(); }
@@ -50,7 +53,12 @@ class Connection {
     bool broken_ = false;
     bool automation_ = false;
     std::u16string program_;
-    std::deque<std::vector<unsigned char>> outbox_;
+    struct Outgoing {
+        std::vector<unsigned char> bytes;
+        int fd = -1;  // owned; attached to the frame
+    };
+    bool Enqueue(const proto::Packet& packet, int ownedFd);
+    std::deque<Outgoing> outbox_;
 };
 
 }  // namespace handheld

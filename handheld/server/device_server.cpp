@@ -10,6 +10,9 @@
 #include "server/message_router.h"
 #include "server/named_events.h"
 #include "server/process_table.h"
+#include "server/screen_image.h"
+#include "server/screen_scene.h"
+#include "server/window_surfaces.h"
 #include "server/window_table.h"
 
 #include <ce/types.h>
@@ -23,6 +26,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 
@@ -55,6 +59,15 @@ struct DeviceServer::State {
     InputRouter input;
     NamedEvents events;
     ProcessTable processes;
+    // The screen: window surfaces, what processes ask of it, and the composited image, made
+    // again at most once per loop iteration and only when something shown has changed.
+    int screenWidth = 0;
+    WindowSurfaces surfaces;
+    DisplayRequests display;
+    ScreenImage screen;
+    bool screenDirty = true;
+    int composedMinute = -1;
+    WallClock clock = [] { return std::chrono::system_clock::now(); };
 
     State(std::string deviceRoot, int width, int height)
         : root(std::move(deviceRoot)),
@@ -119,11 +132,17 @@ struct DeviceServer::State {
         if (connection->greeted() && !connection->automation() &&
             processes.Disconnected(connection->pid()) == 0) {
             events.ProcessGone(connection->pid());
+            if (display.waitCursor.erase(connection->pid()) != 0) screenDirty = true;
         }
     }
 
     void WindowsGone(const std::vector<uint32_t>& gone) {
         if (gone.empty()) return;
+        screenDirty = true;
+        for (uint32_t hwnd : gone) {
+            surfaces.Remove(hwnd);
+            display.Forget(hwnd);
+        }
         focus.Gone(gone);
         // Every thread learns it, so that its cached handles stop being posted to.
         for (uint32_t hwnd : gone) {
@@ -140,18 +159,23 @@ struct DeviceServer::State {
             auto it = connections.find(id);
             if (it == connections.end()) return;
             proto::Frame frame;
-            switch (proto::ReceiveFrame(it->second->fd(), frame, false)) {
+            int attached = -1;
+            switch (proto::ReceiveFrame(it->second->fd(), frame, false, &attached)) {
                 case proto::ReceiveStatus::kWouldBlock:
                     return;
                 case proto::ReceiveStatus::kClosed:
                 case proto::ReceiveStatus::kBadFrame:
                     doomed.insert(id);
                     return;
-                case proto::ReceiveStatus::kFrame:
-                    if (!Handle(*it->second, frame)) {
+                case proto::ReceiveStatus::kFrame: {
+                    bool ok = Handle(*it->second, frame, attached);
+                    // The server keeps mappings, never the descriptors themselves.
+                    if (attached >= 0) close(attached);
+                    if (!ok) {
                         doomed.insert(id);
                         return;
                     }
+                }
             }
         }
     }
@@ -173,8 +197,60 @@ struct DeviceServer::State {
         proto::SetText(info.title, w->title);
     }
 
+    std::tm LocalNow() const {
+        std::time_t t = std::chrono::system_clock::to_time_t(clock());
+        std::tm local{};
+        localtime_r(&t, &local);
+        return local;
+    }
+
+    void ComposeIfNeeded() {
+        if (!screen.ok()) return;
+        std::tm now = LocalNow();
+        int minute = now.tm_hour * 60 + now.tm_min;
+        if (!screenDirty && minute == composedMinute) return;
+        ScreenScene scene = BuildScene(SceneInputs{windows, surfaces, display, focus.foreground(),
+                                                   screenWidth, now.tm_hour, now.tm_min});
+        ComposeScreen(scene, screen.Target());
+        screen.Publish();
+        screenDirty = false;
+        composedMinute = minute;
+    }
+
+    bool AttachSurface(Connection& c, const proto::AttachSurface& request, int fd) {
+        const WindowRecord* w = windows.Find(request.hwnd);
+        if (w == nullptr || w->owner != c.id() || w->parent != 0) return false;
+        std::string why;
+        if (!surfaces.Attach(request.hwnd, request.width, request.height, request.stride, fd,
+                             why)) {
+            return false;
+        }
+        if (w->visible) screenDirty = true;
+        return true;
+    }
+
+    void MapScreen(Connection& c, uint32_t seq) {
+        if (!screen.ok()) {
+            AnswerResult(c, seq, 0, ERROR_NOT_READY);
+            return;
+        }
+        // The mapper sees every change made before it asked.
+        ComposeIfNeeded();
+        auto mapped = proto::Zeroed<proto::ScreenMapped>();
+        mapped.width = screen.width();
+        mapped.height = screen.height();
+        mapped.stride = screen.stride();
+        mapped.size = screen.size();
+        if (!c.QueueWithFd(proto::Pack<MessageId::ScreenMapped>(seq, mapped), screen.fd())) {
+            doomed.insert(c.id());
+        } else if (c.HasBacklog()) {
+            Watch(c, true);
+        }
+    }
+
     // One handler per request; false drops the connection (a frame it may not send).
-    bool Handle(Connection& c, const proto::Frame& frame) {
+    // attached: the descriptor that came with the frame, or -1; the caller closes it.
+    bool Handle(Connection& c, const proto::Frame& frame, int attached) {
         uint32_t seq = frame.header.seq;
         if (!c.greeted()) {
             if (frame.Id() != MessageId::Hello) return false;
@@ -219,6 +295,7 @@ struct DeviceServer::State {
                 WindowRecord* w = windows.Find(request.hwnd);
                 if (w != nullptr && request.hwnd != kDesktopHandle) {
                     w->title = proto::GetText(request.title);
+                    screenDirty = true;
                 }
                 AnswerResult(c, seq, w != nullptr, w ? 0 : ERROR_INVALID_WINDOW_HANDLE);
                 return true;
@@ -232,6 +309,7 @@ struct DeviceServer::State {
                 }
                 const proto::WireRect old = w->rect;
                 w->rect = request.rect;
+                screenDirty = true;
                 int32_t width = request.rect.right - request.rect.left;
                 int32_t height = request.rect.bottom - request.rect.top;
                 if (width != old.right - old.left || height != old.bottom - old.top) {
@@ -255,6 +333,7 @@ struct DeviceServer::State {
                 }
                 // Visibility: 0 hides, 1 shows and activates, 2 shows without activating.
                 bool was = w->visible;
+                screenDirty = true;
                 w->visible = request.value != 0;
                 if (request.value == 1) {
                     focus.Shown(request.hwnd);
@@ -311,6 +390,8 @@ struct DeviceServer::State {
             case MessageId::SetInputState: {
                 const auto& request = frame.As<proto::SetInputState>();
                 uint32_t old = 0;
+                // Activation reorders the windows and retitles the taskbar.
+                if (request.op == proto::kSetForeground) screenDirty = true;
                 switch (request.op) {
                     case proto::kSetFocus:
                         old = focus.SetFocus(request.hwnd);
@@ -391,7 +472,42 @@ struct DeviceServer::State {
                 AnswerResult(c, seq, processes.IsRunning(frame.As<proto::ProcessRef>().pid));
                 return true;
             case MessageId::Input:
+                // A tap may activate another window.
+                screenDirty = true;
                 AnswerResult(c, seq, input.Route(frame.As<proto::Input>()));
+                return true;
+            case MessageId::AttachSurface:
+                return AttachSurface(c, frame.As<proto::AttachSurface>(), attached);
+            case MessageId::SurfaceDamage: {
+                // A notice that may cross the window's destruction: unknown windows are ignored.
+                const auto& damage = frame.As<proto::SurfaceDamage>();
+                const WindowRecord* w = windows.Find(damage.hwnd);
+                if (w != nullptr && w->pid == c.pid() && w->visible) screenDirty = true;
+                return true;
+            }
+            case MessageId::DisplayState: {
+                const auto& request = frame.As<proto::DisplayState>();
+                if (request.op == proto::kShowWait) {
+                    if (c.automation()) return false;
+                    if (request.value) {
+                        display.waitCursor.insert(c.pid());
+                    } else {
+                        display.waitCursor.erase(c.pid());
+                    }
+                } else {
+                    const WindowRecord* w = windows.Find(request.hwnd);
+                    if (w == nullptr || w->pid != c.pid()) return true;  // gone meanwhile
+                    if (request.value) {
+                        display.fullScreen.insert(request.hwnd);
+                    } else {
+                        display.fullScreen.erase(request.hwnd);
+                    }
+                }
+                screenDirty = true;
+                return true;
+            }
+            case MessageId::MapScreen:
+                MapScreen(c, seq);
                 return true;
             case MessageId::StopDevice:
                 processes.TerminateAll();
@@ -408,6 +524,10 @@ struct DeviceServer::State {
 
 DeviceServer::DeviceServer(std::string deviceRoot, int screenWidth, int screenHeight)
     : state_(std::make_unique<State>(std::move(deviceRoot), screenWidth, screenHeight)) {
+    // Without a screen image the server still runs; MapScreen then answers ERROR_NOT_READY.
+    std::string error;
+    state_->screenWidth = screenWidth;
+    state_->screen.Create(screenWidth, screenHeight, error);
     state_->epoll = epoll_create1(EPOLL_CLOEXEC);
     state_->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_event ev{};
@@ -448,6 +568,8 @@ void DeviceServer::Run() {
                 std::chrono::ceil<std::chrono::milliseconds>(next - NamedEvents::Clock::now());
             timeout = static_cast<int>(std::max<int64_t>(0, wait.count()));
         }
+        // The taskbar's clock: look at the time at least once a second.
+        if (s.screen.ok() && (timeout < 0 || timeout > 1000)) timeout = 1000;
         int n = epoll_wait(s.epoll, ready, 64, timeout);
         for (int i = 0; i < n; ++i) {
             uint64_t key = ready[i].data.u64;
@@ -479,6 +601,7 @@ void DeviceServer::Run() {
                 s.Close(id);
             }
         }
+        s.ComposeIfNeeded();
     }
     for (auto& [id, c] : s.connections) c->Flush();
     // The device is going away: its programs go with it.
@@ -488,6 +611,10 @@ void DeviceServer::Run() {
         close(s.listenFd);
         s.listenFd = -1;
     }
+}
+
+void DeviceServer::SetClock(WallClock clock) {
+    state_->clock = std::move(clock);
 }
 
 void DeviceServer::Stop() {

@@ -3,6 +3,8 @@
 // its client connections, including the automation requests of the handheld command.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,11 @@ class DeviceServer {
     ~DeviceServer();
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
+
+    // The wall clock whose local time the taskbar shows; the system clock unless replaced
+    // (tests). Set before Run.
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+    void SetClock(WallClock clock);
 
     // Creates <root>/device.sock; false with a message when it cannot.
     bool Listen(std::string& error);
