@@ -299,6 +299,22 @@ struct ScreenMapped {
     uint64_t size;  // bytes of the whole memfd
 };
 
+// ---- the Bluetooth stack's radio -------------------------------------------------------------
+// BthGetMode is an Empty request answered by a Result whose value is the mode. BthSetMode asks
+// for a mode; the server checks it (an unknown mode is answered with ERROR_INVALID_PARAMETER, the
+// caller is not dropped) and answers a Result whose value is 1 when the mode changed.
+struct BthMode {
+    uint32_t mode;  // BTH_POWER_OFF, BTH_CONNECTABLE or BTH_DISCOVERABLE
+    uint32_t unused;
+};
+
+// Automation only: the next `count` mode switches fail with `error` (count 0: every switch until
+// cleared); error 0 clears. Answered by a Result.
+struct BthRadioFault {
+    uint32_t error;
+    uint32_t count;
+};
+
 // ---- the catalogue
 // ------------------------------------------------------------------------------- X(name, payload
 // struct). The order fixes the message ids; append new messages at the end.
@@ -341,7 +357,10 @@ struct ScreenMapped {
     X(SurfaceDamage, SurfaceDamage)       \
     X(DisplayState, DisplayState)         \
     X(MapScreen, Empty)                   \
-    X(ScreenMapped, ScreenMapped)
+    X(ScreenMapped, ScreenMapped)         \
+    X(BthGetMode, Empty)                  \
+    X(BthSetMode, BthMode)                \
+    X(BthRadioFault, BthRadioFault)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload) name,

@@ -4,6 +4,8 @@
 
 #include "protocol/transport.h"
 #include "server/atom_table.h"
+#include "server/bluetooth_radio.h"
+#include "server/bluetooth_requests.h"
 #include "server/connection.h"
 #include "server/focus_state.h"
 #include "server/input_router.h"
@@ -59,6 +61,8 @@ struct DeviceServer::State {
     InputRouter input;
     NamedEvents events;
     ProcessTable processes;
+    BluetoothRadio radio;
+
     // The screen: window surfaces, what processes ask of it, and the composited image, made
     // again at most once per loop iteration and only when something shown has changed.
     int screenWidth = 0;
@@ -76,7 +80,9 @@ struct DeviceServer::State {
           focus(windows, router),
           input(windows, focus, router),
           events([this](uint32_t c, const proto::Packet& p) { DeliverTo(c, p); }),
-          processes(root) {}
+          processes(root),
+          radio(RadioModeOfDevice(root),
+                [this](const std::u16string& name) { events.PulseNamed(name); }) {}
 
     void DeliverTo(uint32_t id, const proto::Packet& packet) {
         auto it = connections.find(id);
@@ -514,6 +520,12 @@ struct DeviceServer::State {
                 AnswerResult(c, seq, 1);
                 c.Flush();
                 stopping = true;
+                return true;
+            case MessageId::BthGetMode:
+            case MessageId::BthSetMode:
+            case MessageId::BthRadioFault:
+                Answer<MessageId::Result>(c, seq,
+                                          AnswerBluetoothRequest(radio, frame, c.automation()));
                 return true;
             default:
                 // Answers and notices travel from the server only.

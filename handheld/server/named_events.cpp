@@ -145,6 +145,15 @@ bool NamedEvents::Expire(Clock::time_point now, Clock::time_point& next) {
     return any;
 }
 
+void NamedEvents::PulseNamed(const std::u16string& name) {
+    auto found = byName_.find(name);
+    if (found == byName_.end()) return;
+    auto pulse = proto::Zeroed<proto::EventChange>();
+    pulse.id = found->second;
+    pulse.op = proto::kEventPulse;
+    Change(0, pulse);
+}
+
 size_t NamedEvents::WaitersOf(const std::u16string& name) const {
     auto found = byName_.find(name);
     if (found == byName_.end()) return 0;

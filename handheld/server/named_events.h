@@ -30,6 +30,9 @@ class NamedEvents {
     // Answers the waits whose time has run out; returns the next deadline, if any.
     bool Expire(Clock::time_point now, Clock::time_point& next);
     size_t WaitersOf(const std::u16string& name) const;
+    // Pulses the event of that name on the server's own behalf (the Bluetooth stack's change
+    // events); nothing happens while no process holds it, as then nobody can be waiting.
+    void PulseNamed(const std::u16string& name);
     void ConnectionClosed(uint32_t connection);
     // The process has no connection left: its handles are closed.
     void ProcessGone(pid_t pid);

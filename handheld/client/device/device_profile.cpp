@@ -1,6 +1,7 @@
 // The device profile (device.ini): screen size, platform type, OS version, language, phone
-// module and system colours. Sections and keys this file does not know are skipped so that
-// other parts of the handheld can keep their own settings in the same file.
+// module, system colours and the Bluetooth radio's starting mode. Sections and keys this file
+// does not know are skipped so that other parts of the handheld can keep their own settings in
+// the same file.
 #include <ce/handheld.h>
 #include <ce/wstring.h>
 
@@ -100,6 +101,18 @@ const KeyHandler kKeys[] = {
     {"colors", "window",
      [](const std::string& v, DeviceProfile& p) {
          return StoreNumber<COLORREF, 0, 0x00FFFFFF>(v, p.windowColor);
+     }},
+    {"bluetooth", "radio",
+     [](const std::string& v, DeviceProfile& p) {
+         // The radio modes by name, in the order of their numbers.
+         const char* const names[] = {"off", "on", "discoverable"};
+         for (DWORD mode = 0; mode < 3; ++mode) {
+             if (Lower(v) == names[mode]) {
+                 p.bluetoothRadio = mode;
+                 return true;
+             }
+         }
+         return false;
      }},
 };
 

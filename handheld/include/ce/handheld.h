@@ -32,6 +32,9 @@ struct DeviceProfile {
     bool phone = true;                     // a cellular module is present
     COLORREF highlightColor = 0x00C56A31;  // GetSysColor(COLOR_HIGHLIGHT)
     COLORREF windowColor = 0x00FFFFFF;     // GetSysColor(COLOR_WINDOW)
+    // The Bluetooth radio's mode when the device starts ([bluetooth] radio=off|on|discoverable):
+    // 0 off, 1 on (connectable), 2 discoverable, as BthGetMode reports it.
+    DWORD bluetoothRadio = 1;
 };
 // The profile of the current device, read once on first use (ReloadProfile reads it again).
 const DeviceProfile& Profile();
