@@ -83,7 +83,9 @@ std::vector<Piece> ProgramPieces(const fs::path& build) {
         {build / "sonvane/parlink/ParlinkDll.dll", kInstallFolder, "ParlinkDll.dll", false},
         {build / "sonvane/today/Sonvane.dll", kInstallFolder, "Sonvane.dll", false},
     };
-    for (const char* program : {"iexplore.exe", "ctlpnl.exe", "bthbond.exe", "wmplayer.exe"})
+    // today.exe, the Today screen, is laid once the platform programs include it.
+    for (const char* program :
+         {"iexplore.exe", "ctlpnl.exe", "bthbond.exe", "wmplayer.exe", "today.exe"})
         pieces.push_back({build / "handheld/programs" / program, kWindowsFolder, program, false});
     return pieces;
 }
@@ -293,6 +295,16 @@ bool CheckNamedBuiltData(const fs::path& build, const std::string& buildDir, std
     return true;
 }
 
+// The folders whose files go into the device as they are: sounds, strings and help pages.
+std::vector<FolderPieces> DataFolders(const fs::path& build, const fs::path& data) {
+    const std::u16string install = kInstallFolder;
+    return {
+        {build / "data/sounds", "", ".wav", install + u"\\sounds"},
+        {data / "strings", "strings.", ".xml", install + u"\\strings"},
+        {data / "help", "", ".html", install + u"\\help"},
+    };
+}
+
 bool DeviceExists(std::string& error) {
     const fs::path root = ce::DeviceRoot();
     std::error_code ec;
@@ -334,12 +346,7 @@ bool InstallIntoDevice(const std::string& buildDir, InstallReport& report, std::
         }
     }
     if (!CheckNamedBuiltData(build, buildDir, error)) return false;
-    const std::u16string install = kInstallFolder;
-    const FolderPieces folders[] = {
-        {build / "data/sounds", "", ".wav", install + u"\\sounds"},
-        {data / "strings", "strings.", ".xml", install + u"\\strings"},
-        {data / "help", "", ".html", install + u"\\help"},
-    };
+    const std::vector<FolderPieces> folders = DataFolders(build, data);
     for (const FolderPieces& folder : folders) {
         std::vector<Piece> files = FilesOf(folder);
         if (files.empty()) {
@@ -422,6 +429,27 @@ bool IsSonvaneInstalled() {
     if (!ce::MapDevicePath(std::u16string(folder) + u"\\main.exe", hostPath, code)) return false;
     std::error_code ec;
     return fs::is_regular_file(hostPath, ec);
+}
+
+bool IsBuildNewerThanDevice(const std::string& buildDir) {
+    const fs::path build = buildDir;
+    std::vector<Piece> pieces = ProgramPieces(build);
+    for (const FolderPieces& folder : DataFolders(build, RepositoryDataDir())) {
+        std::vector<Piece> files = FilesOf(folder);
+        pieces.insert(pieces.end(), files.begin(), files.end());
+    }
+    for (const Piece& piece : pieces) {
+        std::error_code ec;
+        const auto built = fs::last_write_time(piece.source, ec);
+        if (ec) continue;  // not built: nothing newer to lay
+        std::string target;
+        DWORD code = 0;
+        if (!ce::MapDevicePath(Join(piece.folder, piece.name), target, code)) return true;
+        const auto laid = fs::last_write_time(target, ec);
+        // Laying writes a new file, so an unchanged build is always older than its copy.
+        if (ec || built > laid) return true;
+    }
+    return false;
 }
 
 bool EnsureDeviceInstalled(const std::string& profile, const std::string& buildDir,

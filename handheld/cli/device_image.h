@@ -30,6 +30,11 @@ bool InstallIntoDevice(const std::string& buildDir, std::string& error);
 // application is in the install folder.
 bool IsSonvaneInstalled();
 
+// True when a program, sound, string file or help page of buildDir (and the repository's data)
+// is newer than its copy on the current device, or has no copy there: the build changed since
+// the last install. The artwork is not compared (Primset moves it).
+bool IsBuildNewerThanDevice(const std::string& buildDir);
+
 // Creates the device with the profile (empty: the default) when there is none, then installs
 // Sonvane when it is not installed yet. Must be called from the `handheld` command itself: the
 // device is made by running `handheld create`.

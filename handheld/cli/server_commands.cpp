@@ -1,6 +1,8 @@
 // Subcommands that start, stop and inspect the device server: run, serve (the server itself,
 // started by run in the background), stop, start, ps and windows.
 #include "command.h"
+#include "device_image.h"
+#include "device_start.h"
 #include "server/automation_client.h"
 #include "server/device_server.h"
 
@@ -91,28 +93,65 @@ int Serve(CommandArgs& args) {
     return 0;
 }
 
+// A device with Sonvane installed from the build this command comes from (device_start.h).
+bool PrepareDeviceForRun(const std::string& profile) {
+    const auto began = std::chrono::steady_clock::now();
+    bool installed = false;
+    std::string error;
+    if (!PrepareDevice(profile, DefaultBuildDir(), installed, error)) {
+        Fail("run: " + error);
+        return false;
+    }
+    if (installed)
+        AppendRunLog("installed Sonvane in " + std::to_string(MillisecondsSince(began)) + " ms");
+    return true;
+}
+
+bool StartProgramsForRun() {
+    std::vector<std::string> started;
+    std::string error;
+    if (!StartDevicePrograms(started, error)) {
+        Fail("run: " + error);
+        return false;
+    }
+    for (const std::string& program : started) AppendRunLog("started " + program);
+    return true;
+}
+
 int Run(CommandArgs& args) {
     std::string profile;
     if (!TakeOption(args, "--profile", profile)) return Fail("--profile needs a name");
     bool headless = TakeFlag(args, "--headless");
     bool demo = TakeFlag(args, "--demo");
+    // --bare: the platform alone, without Sonvane (the platform's own tests run on such a device).
+    bool bare = TakeFlag(args, "--bare");
     if (!args.words.empty()) return Fail("unexpected argument '" + args.words[0] + "'");
     if (demo) return Fail("--demo is not available on this device yet");
     if (!headless) {
         std::fprintf(stderr, "handheld: the screen cannot be shown yet; running headless\n");
     }
-    if (!fs::exists(fs::path(ce::DeviceRoot()) / "device.ini")) {
-        std::vector<std::string> create{"create"};
-        if (!profile.empty()) create.insert(create.end(), {"--profile", profile});
-        if (RunSelf(create, true, true) != 0) return Fail("cannot create the device");
-    }
+    const auto began = std::chrono::steady_clock::now();
     if (ServerAnswers()) {
         std::printf("{\"running\":true,\"started\":false}\n");
         return 0;
     }
+    if (bare) {
+        if (!fs::exists(fs::path(ce::DeviceRoot()) / "device.ini")) {
+            std::vector<std::string> create{"create"};
+            if (!profile.empty()) create.insert(create.end(), {"--profile", profile});
+            if (RunSelf(create, true, true) != 0) return Fail("cannot create the device");
+        }
+    } else if (!PrepareDeviceForRun(profile)) {
+        return 2;
+    }
     if (RunSelf({"serve"}, false) != 0) return Fail("cannot start the device server");
+    const auto serving = std::chrono::steady_clock::now();
     for (int attempt = 0; attempt < 500; ++attempt) {
         if (ServerAnswers()) {
+            AppendRunLog("server answered " + std::to_string(MillisecondsSince(serving)) +
+                         " ms after it was started, " + std::to_string(MillisecondsSince(began)) +
+                         " ms after run began");
+            if (!bare && !StartProgramsForRun()) return 2;
             std::printf("{\"running\":true,\"started\":true}\n");
             return 0;
         }
@@ -208,7 +247,7 @@ int Windows(CommandArgs& args) {
 }  // namespace
 
 HANDHELD_COMMAND("serve", "(the device server itself; run starts it)", Serve);
-HANDHELD_COMMAND("run", "[--headless] [--profile NAME] [--demo]", Run);
+HANDHELD_COMMAND("run", "[--headless] [--profile NAME] [--demo] [--bare]", Run);
 HANDHELD_COMMAND("stop", "", Stop);
 HANDHELD_COMMAND("start", "PROGRAM [ARGS]", Start);
 HANDHELD_COMMAND("ps", "", Ps);

@@ -36,7 +36,7 @@ class MsgBoxCommand : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         work_ = pattern;
         root_ = work_ / "device";
-        Result started = Run({"run", "--headless"});
+        Result started = Run({"run", "--headless", "--bare"});
         ASSERT_EQ(started.exitCode, 0) << started.err;
         fs::create_directories(root_ / "fs" / "Windows");
         fs::copy_file(kHelper, root_ / "fs" / "Windows" / "msgbox_helper.exe");
