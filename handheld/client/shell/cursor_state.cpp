@@ -2,6 +2,7 @@
 // handheld shows no arrow; what matters is whether the wait cursor is up, which the
 // compositor draws and tests read through ce::GetCursorState.
 #include "resources/resource_table.h"
+#include "window/thread_link.h"
 
 #include <ce/controls.h>
 
@@ -14,6 +15,34 @@ std::mutex g_lock;
 HCURSOR g_cursor = nullptr;
 int g_showCount = 0;
 
+bool g_waitShown = false;  // what the device server was last told
+
+bool WaitShownLocked() {
+    return g_showCount >= 0 && ce::resources::IsWaitCursor(g_cursor);
+}
+
+// The compositor draws the wait cursor while the foreground window's process shows it, so
+// the server hears each change. Without a device there is nobody to tell.
+void TellServer(bool shown) {
+    DWORD saved = GetLastError();
+    if (auto* link = ce::window::ThreadLink::Get()) {
+        auto notice = proto::Zeroed<proto::DisplayState>();
+        notice.op = proto::kShowWait;
+        notice.value = shown ? 1 : 0;
+        link->Tell<proto::MessageId::DisplayState>(notice);
+    }
+    SetLastError(saved);
+}
+
+// Called after every change of the cursor or the display count.
+void Changed(std::unique_lock<std::mutex>& lock) {
+    bool shown = WaitShownLocked();
+    if (shown == g_waitShown) return;
+    g_waitShown = shown;
+    lock.unlock();
+    TellServer(shown);
+}
+
 }  // namespace
 
 extern "C" HCURSOR SetCursor(HCURSOR cursor) {
@@ -21,8 +50,10 @@ extern "C" HCURSOR SetCursor(HCURSOR cursor) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    std::lock_guard lock(g_lock);
-    return std::exchange(g_cursor, cursor);
+    std::unique_lock lock(g_lock);
+    HCURSOR previous = std::exchange(g_cursor, cursor);
+    Changed(lock);
+    return previous;
 }
 
 extern "C" HCURSOR GetCursor(void) {
@@ -31,9 +62,11 @@ extern "C" HCURSOR GetCursor(void) {
 }
 
 extern "C" int ShowCursor(BOOL show) {
-    std::lock_guard lock(g_lock);
+    std::unique_lock lock(g_lock);
     g_showCount += show ? 1 : -1;
-    return g_showCount;
+    int count = g_showCount;
+    Changed(lock);
+    return count;
 }
 
 namespace ce {

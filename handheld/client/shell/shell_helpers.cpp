@@ -1,7 +1,10 @@
 // The shell's full-screen switch and its activation and setting-change handlers.
 //
-// SHFullScreen's state is kept per window in this process: the device server has no field for
-// it yet, and the compositor that will hide the taskbar reads it through ce::FullScreenState.
+// SHFullScreen's state is kept per window in this process (ce::FullScreenState reads it), and
+// the device server hears whether the window hides the taskbar: the compositor leaves the
+// taskbar out while the foreground window does.
+#include "window/thread_link.h"
+
 #include <ce/shell.h>
 #include <ce/window.h>
 
@@ -23,15 +26,31 @@ extern "C" BOOL SHFullScreen(HWND hwnd, DWORD state) {
                                                         : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard lock(g_lock);
-    DWORD& recorded = g_fullScreen[hwnd];
-    // Each show flag cancels its hide flag and the other way round.
-    const DWORD pairs[][2] = {{SHFS_SHOWTASKBAR, SHFS_HIDETASKBAR},
-                              {SHFS_SHOWSIPBUTTON, SHFS_HIDESIPBUTTON},
-                              {SHFS_SHOWSTARTICON, SHFS_HIDESTARTICON}};
-    for (const auto& pair : pairs) {
-        if (state & pair[0]) recorded = (recorded & ~pair[1]) | pair[0];
-        if (state & pair[1]) recorded = (recorded & ~pair[0]) | pair[1];
+    bool hidden = false;
+    bool changed = false;
+    {
+        std::lock_guard lock(g_lock);
+        DWORD& recorded = g_fullScreen[hwnd];
+        bool before = (recorded & SHFS_HIDETASKBAR) != 0;
+        // Each show flag cancels its hide flag and the other way round.
+        const DWORD pairs[][2] = {{SHFS_SHOWTASKBAR, SHFS_HIDETASKBAR},
+                                  {SHFS_SHOWSIPBUTTON, SHFS_HIDESIPBUTTON},
+                                  {SHFS_SHOWSTARTICON, SHFS_HIDESTARTICON}};
+        for (const auto& pair : pairs) {
+            if (state & pair[0]) recorded = (recorded & ~pair[1]) | pair[0];
+            if (state & pair[1]) recorded = (recorded & ~pair[0]) | pair[1];
+        }
+        hidden = (recorded & SHFS_HIDETASKBAR) != 0;
+        changed = hidden != before;
+    }
+    if (changed) {
+        if (auto* link = ce::window::ThreadLink::Get()) {
+            auto notice = proto::Zeroed<proto::DisplayState>();
+            notice.op = proto::kFullScreen;
+            notice.hwnd = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd));
+            notice.value = hidden ? 1 : 0;
+            link->Tell<proto::MessageId::DisplayState>(notice);
+        }
     }
     return TRUE;
 }

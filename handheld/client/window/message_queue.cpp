@@ -5,6 +5,7 @@
 #include "window/thread_link.h"
 #include "window/timers.h"
 #include "window/window_records.h"
+#include "window/window_surfaces.h"
 
 #include <ce/window.h>
 #include <ce/wstring.h>
@@ -69,6 +70,7 @@ namespace ce::window {
 
 void ForgetWindow(uint32_t hwnd) {
     RemoveWindow(hwnd);
+    DropSurface(hwnd);
     KillTimersOf(hwnd);
 }
 

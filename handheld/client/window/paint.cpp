@@ -2,6 +2,7 @@
 // BeginPaint/EndPaint and the windows waiting for WM_PAINT.
 #include "window/paint.h"
 
+#include "gdi/window_surface.h"
 #include "window/thread_link.h"
 #include "window/window_records.h"
 
@@ -109,21 +110,25 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     uint32_t handle = FromHwnd(hwnd);
     auto w = FindWindow(handle);
     if (!w) return nullptr;
-    if (w->erase && w->proc != nullptr) {
-        // fErase tells the painter that the background is still to be erased.
-        paint->fErase = w->proc(hwnd, WM_ERASEBKGND, 0, 0) == 0;
-    }
     paint->rcPaint = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
     ChangeWindow(handle, [](LocalWindow& l) {
         l.hasUpdate = false;
         l.erase = false;
         l.update = RECT{};
     });
+    // The DC draws only inside the update rectangle; EndPaint reports what changed.
+    paint->hdc = ce::gdi::OpenWindowDC(hwnd, &paint->rcPaint);
+    if (w->erase && w->proc != nullptr) {
+        // fErase tells the painter that the background is still to be erased.
+        paint->fErase = w->proc(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;
+    }
     return paint->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
-    return paint != nullptr;
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+    if (paint == nullptr) return FALSE;
+    if (paint->hdc != nullptr) ce::gdi::CloseWindowDC(hwnd, paint->hdc);
+    return TRUE;
 }
 
 BOOL UpdateWindow(HWND hwnd) {

@@ -83,6 +83,14 @@ bool ThreadLink::SendPacket(const proto::Packet& packet) {
     return !broken_;
 }
 
+bool ThreadLink::SendPacketWithFd(const proto::Packet& packet, int attached) {
+    if (broken_) return false;
+    if (proto::SendPacketWithFd(fd_, packet, attached) != static_cast<ssize_t>(packet.size)) {
+        broken_ = true;
+    }
+    return !broken_;
+}
+
 bool ThreadLink::AwaitAnswer(uint32_t seq, proto::Frame& answer) {
     for (;;) {
         auto kept = kept_.find(seq);

@@ -59,6 +59,12 @@ class ThreadLink {
     bool Tell(const typename proto::PayloadOf<Id>::Type& payload) {
         return SendPacket(proto::Pack<Id>(0, payload));
     }
+    // A notice with a descriptor of this process attached (which stays open here).
+    template <proto::MessageId Id>
+    bool TellWithFd(const typename proto::PayloadOf<Id>::Type& payload, int attached) {
+        static_assert(proto::CarriesFd(Id));
+        return SendPacketWithFd(proto::Pack<Id>(0, payload), attached);
+    }
 
     // Handles what has arrived; with timeoutMs != 0 first waits that long (-1: forever) for
     // something to arrive. False when the server is gone.
@@ -74,6 +80,7 @@ class ThreadLink {
     explicit ThreadLink(int fd);
     uint32_t NextSeq() { return ++seq_ == 0 ? ++seq_ : seq_; }
     bool SendPacket(const proto::Packet& packet);
+    bool SendPacketWithFd(const proto::Packet& packet, int attached);
     bool AwaitAnswer(uint32_t seq, proto::Frame& answer);
     void Process(const proto::Frame& frame);
 

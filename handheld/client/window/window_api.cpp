@@ -2,6 +2,7 @@
 #include "window/thread_link.h"
 #include "window/timers.h"
 #include "window/window_records.h"
+#include "window/window_surfaces.h"
 
 #include <ce/handheld.h>
 #include <ce/window.h>
@@ -55,6 +56,7 @@ LRESULT DeliverToLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             l.width = LOWORD(lParam);
             l.height = HIWORD(lParam);
         });
+        if (w->parent == 0) SizeSurface(FromHwnd(hwnd), LOWORD(lParam), HIWORD(lParam));
     }
     return w->proc(hwnd, msg, wParam, lParam);
 }
@@ -154,6 +156,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     local.update = RECT{0, 0, width, height};
     local.erase = true;
     AddWindow(handle, local);
+    if (topLevel) SizeSurface(handle, width, height);
 
     CREATESTRUCTW create{};
     create.lpCreateParams = param;
@@ -428,6 +431,7 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
 namespace ce {
 
 void ResetWindowClient() {
+    window::DropAllSurfaces();
     window::ClearWindows();
     window::ClearClasses();
     window::ClearTimers();
