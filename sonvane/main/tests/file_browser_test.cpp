@@ -220,6 +220,24 @@ TEST_F(FileBrowser, EmptyFolderLosesItsExpander) {
     EXPECT_EQ(empty.cChildren, 0);
 }
 
+TEST_F(FileBrowser, FolderThatCannotBeReadShowsNoEntriesAndKeepsItsExpander) {
+    TVITEMW unread{};
+    std::vector<std::u16string> names;
+    OnPage([&] {
+        Expand(Root());
+        HTREEITEM item = Child(Root(), u"Apps");
+        // Gone between the listing and the reading: any error but "no more files".
+        std::filesystem::remove_all(Host(u"\\Apps"));
+        names = Children(Expand(item));
+        unread = Details(item);
+        Choose(PAGE_CANCEL);
+    });
+    EXPECT_EQ(Run().chosen, u"");
+    EXPECT_TRUE(names.empty());
+    // Only an empty folder loses its expander.
+    EXPECT_EQ(unread.cChildren, 1);
+}
+
 TEST_F(FileBrowser, CollapseForgetsAndReopeningReadsTheFolderAgain) {
     std::vector<std::u16string> collapsed;
     std::vector<std::u16string> reopened;

@@ -1,13 +1,16 @@
 // OnShellEvent: the group check of each group kind, the stereo and mono switch against the
 // stand-in monitor, the monitor's refresh notice, focus changes and indexes outside the document.
 #include "main_fixture.h"
+#include "radio_control.h"
 
 #include "command_dispatch.h"
 #include "shell_events.h"
 
+#include <ce/bluetooth.h>
 #include <ce/threads.h>
 
 #include <cstring>
+#include <filesystem>
 
 using namespace maintest;
 
@@ -65,10 +68,14 @@ TEST_P(GroupCheck, OpensOrRefuses) {
     group.inRange = c.inRange;
     SetTitle(group.title, u"Headset");
     g_Main.settings.Switch[AutoBluetooth] = c.autoBluetooth;
+    ASSERT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_SUCCESS);
     int opens = -1;
     std::vector<BoxSeen> boxes = WithBoxes([&] { opens = OpenGroup(3); });
     EXPECT_EQ(opens, c.opens);
     EXPECT_EQ(boxes, c.expected);
+    // Opening a group never switches the radio, AutoBluetooth or not (the monitor connects the
+    // headset when it switches audio); only a Yes to S44 does.
+    EXPECT_EQ(RadioControl::Mode(), static_cast<DWORD>(BTH_POWER_OFF));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GroupCheck, ::testing::ValuesIn(kGroupCases),
@@ -86,16 +93,21 @@ TEST_F(ShellEvents, TitleWithoutItsZeroIsCutForTheCaption) {
 }
 
 TEST_F(ShellEvents, NoDeviceAnsweredYesSwitchesBluetoothOnAndOpensItsSettings) {
+    // The device has no Bluetooth settings program to start, so S45 follows in both runs.
+    RadioControl radio(device_.root());
     g_Main.shell.groups[3].kind = GROUP_NO_DEVICE;
-    int opens = -1;
-    std::vector<BoxSeen> boxes = WithBoxes([&] { opens = OpenGroup(3); }, {IDYES});
-    EXPECT_EQ(opens, 0);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0], Question(u"Action Required", u"S44"));
-    // The radio and the settings program are the device's: whichever of them failed says so,
-    // and nothing else is shown.
-    for (size_t i = 1; i < boxes.size(); ++i) {
-        EXPECT_TRUE(boxes[i] == Error(u"S30") || boxes[i] == Error(u"S45")) << i;
+    for (bool fails : {false, true}) {
+        ASSERT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_SUCCESS);
+        if (fails) radio.FailWith(ERROR_NOT_READY);
+        int opens = -1;
+        std::vector<BoxSeen> boxes = WithBoxes([&] { opens = OpenGroup(3); }, {IDYES});
+        EXPECT_EQ(opens, 0);
+        std::vector<BoxSeen> expected = {Question(u"Action Required", u"S44")};
+        if (fails) expected.push_back(Error(u"S30"));
+        expected.push_back(Error(u"S45"));
+        EXPECT_EQ(boxes, expected) << fails;
+        radio.Clear();
+        EXPECT_EQ(RadioControl::Mode(), fails ? BTH_POWER_OFF : BTH_CONNECTABLE) << fails;
     }
 }
 
@@ -129,6 +141,21 @@ TEST_F(ShellEvents, ExecutedItemsOutsideTheDocumentAreIgnored) {
             << group << "," << item;
     }
     EXPECT_EQ(WithBoxes([] { Execute(9, 18); }), std::vector<BoxSeen>{Error(u"S40")});
+}
+
+TEST_F(ShellEvents, WithoutAStringsFileBoxesShowEmptyTexts) {
+    std::filesystem::remove(Host(std::u16string(INSTALL_FOLDER) + u"\\strings\\strings.en.xml"));
+    InitMainStatics();
+    g_Main.shell.groups[2].items[0].commandId = ID_SUBITEM_UNSUPPORTED;
+    ShellGroup& group = g_Main.shell.groups[3];
+    group.kind = GROUP_STEREO;
+    SetTitle(group.title, u"Headset");
+    std::vector<BoxSeen> boxes = WithBoxes([] {
+        Execute(2, 0);
+        OpenGroup(3);
+    });
+    EXPECT_EQ(boxes, (std::vector<BoxSeen>{{u"Error", u"", MB_OK | MB_ICONHAND},
+                                           {u"Headset", u"", MB_OK | MB_ICONINFORMATION}}));
 }
 
 TEST_F(ShellEvents, ItemWithoutTheExecuteFlagDoesNothing) {

@@ -1,7 +1,8 @@
 // Start-up and shutdown: the scale factor table, a second instance, a missing or incomplete
-// grid library, settings and menu files of the wrong size, AutoBluetooth when the radio cannot be
-// switched on, the settings written at exit, and a whole run with the real "zuro.dll".
+// grid library, settings and menu files of the wrong size, AutoBluetooth switching the device's
+// radio on or failing to, the settings written at exit, and a whole run with the real "zuro.dll".
 #include "main_fixture.h"
+#include "radio_control.h"
 
 #include "app_entry.h"
 #include "debug_log.h"
@@ -12,9 +13,12 @@
 #include "system_actions.h"
 #include "zuro_binding.h"
 
+#include <ce/bluetooth.h>
+#include <ce/controls.h>
 #include <ce/registry.h>
 #include <ce/wstring.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -153,19 +157,62 @@ TEST_F(Startup, SecondInstanceBringsTheFirstToTheFrontAndLoadsNothing) {
     UnregisterClassW(MAIN_WND_CLASS, nullptr);
 }
 
-TEST_F(Startup, AutoBluetoothThatFailsShowsOneBoxAndStartUpGoesOn) {
-    if (BluetoothOn()) GTEST_SKIP() << "this device's radio switches on";
+// ---- AutoBluetooth against the device's radio, which starts off -------------------------------
+
+struct AutoBluetoothCase {
+    const char* name;
+    BYTE autoBluetooth;
+    bool radioFails;
+    std::vector<BoxSeen> boxes;
+    DWORD modeAfter;
+};
+
+void PrintTo(const AutoBluetoothCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const AutoBluetoothCase kAutoBluetoothCases[] = {
+    {"OffLeavesTheRadioAlone", 0, false, {}, BTH_POWER_OFF},
+    {"OnSwitchesTheRadioOnWithoutABox", 1, false, {}, BTH_CONNECTABLE},
+    {"RadioThatFailsShowsOneBoxAndStartUpGoesOn",
+     1,
+     true,
+     {Error(u"S30", u"Auto Bluetooth")},
+     BTH_POWER_OFF},
+};
+
+class AutoBluetoothStartup : public Startup,
+                             public ::testing::WithParamInterface<AutoBluetoothCase> {};
+
+TEST_P(AutoBluetoothStartup, SwitchesTheRadioOrSaysItCannot) {
+    const AutoBluetoothCase& c = GetParam();
+    RadioControl radio(device_.root());
+    ASSERT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_SUCCESS);
+    if (c.radioFails) radio.FailWith(ERROR_NOT_READY);
     SettingsRecord record{};
     ResetToDefaults(&record);
-    record.Switch[AutoBluetooth] = 1;
+    record.Switch[AutoBluetooth] = c.autoBluetooth;
     WriteHostFile(kConfig, RecordBytes(record));
+
     std::vector<BoxSeen> boxes;
     EXPECT_EQ(Run(&boxes), 1);
-    EXPECT_EQ(boxes, std::vector<BoxSeen>{Error(u"S30", u"Auto Bluetooth")});
+    EXPECT_EQ(boxes, c.boxes);
+    radio.Clear();
+    EXPECT_EQ(RadioControl::Mode(), c.modeAfter);
+    const ce::CursorState cursor = ce::GetCursorState();
+    EXPECT_FALSE(cursor.visible && cursor.wait);  // no wait cursor left behind
     std::vector<std::string> log = LogMessages();
-    EXPECT_NE(std::find(log.begin(), log.end(), "MAIN: Apply Autobluetooth"), log.end());
+    const bool applied =
+        std::find(log.begin(), log.end(), "MAIN: Apply Autobluetooth") != log.end();
+    EXPECT_EQ(applied, c.autoBluetooth != 0);
+    // Start-up went on to the end, and the settings were saved as they were.
+    ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "EXIT: done.");
+    EXPECT_TRUE(ConfigBytes() == RecordBytes(record));
 }
+
+INSTANTIATE_TEST_SUITE_P(Radio, AutoBluetoothStartup, ::testing::ValuesIn(kAutoBluetoothCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ProfileScale {
     const char* profile;

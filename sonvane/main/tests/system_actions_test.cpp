@@ -1,12 +1,15 @@
 // The system actions: key 113 assigned and restored on a Pocket PC and elsewhere, the platform
-// type, the Bluetooth settings program chosen by it, the help pages, and the wait cursor.
+// type, the Bluetooth settings program chosen by it, the help pages, the Bluetooth items against
+// the device's radio, and the wait cursor.
 #include "main_fixture.h"
+#include "radio_control.h"
 
 #include "command_dispatch.h"
 #include "shell_events.h"
 #include "system_actions.h"
 #include "today_key.h"
 
+#include <ce/bluetooth.h>
 #include <ce/registry.h>
 #include <ce/wstring.h>
 
@@ -140,20 +143,75 @@ TEST_F(SystemActions, HelpPagesOpenInTheBrowser) {
     }
 }
 
-TEST_F(SystemActions, BluetoothItemsReportARadioThatCannotSwitch) {
-    g_Main.shell.groups[0].items[0].commandId = ID_ITEM_BT_ON;
-    g_Main.shell.groups[0].items[1].commandId = ID_ITEM_BT_OFF;
-    g_Main.settings.Switch[Notifications] = 0;
-    const bool on = BluetoothOn();
-    const bool off = BluetoothOff();
-    ExeciRecord record{ZURO_EXECI_ITEM, 0, 0};
+// ---- the Bluetooth items against the device's radio ---------------------------------------------
+
+struct RadioItemCase {
+    const char* name;
+    DWORD commandId;
+    BYTE notifications;
+    DWORD modeBefore;
+    bool radioFails;
+    std::vector<BoxSeen> boxes;
+    DWORD modeAfter;
+};
+
+void PrintTo(const RadioItemCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const RadioItemCase kRadioItemCases[] = {
+    {"OnSwitchesOn", ID_ITEM_BT_ON, 0, BTH_POWER_OFF, false, {}, BTH_CONNECTABLE},
+    {"OffSwitchesOff", ID_ITEM_BT_OFF, 0, BTH_CONNECTABLE, false, {}, BTH_POWER_OFF},
+    {"OnWhileDiscoverableMakesItConnectable",
+     ID_ITEM_BT_ON,
+     0,
+     BTH_DISCOVERABLE,
+     false,
+     {},
+     BTH_CONNECTABLE},
+    {"OnThatFailsShowsS30", ID_ITEM_BT_ON, 0, BTH_POWER_OFF, true, {Error(u"S30")}, BTH_POWER_OFF},
+    {"OffThatFailsShowsS31",
+     ID_ITEM_BT_OFF,
+     0,
+     BTH_CONNECTABLE,
+     true,
+     {Error(u"S31")},
+     BTH_CONNECTABLE},
+    {"OnExplainedFirst",
+     ID_ITEM_BT_ON,
+     1,
+     BTH_POWER_OFF,
+     false,
+     {Info(u"Info", u"S50")},
+     BTH_CONNECTABLE},
+    {"OffExplainedThenFails",
+     ID_ITEM_BT_OFF,
+     1,
+     BTH_CONNECTABLE,
+     true,
+     {Info(u"Info", u"S51"), Error(u"S31")},
+     BTH_CONNECTABLE},
+};
+
+class RadioItems : public MainTest, public ::testing::WithParamInterface<RadioItemCase> {};
+
+TEST_P(RadioItems, SwitchTheRadioUnderTheWaitCursor) {
+    const RadioItemCase& c = GetParam();
+    RadioControl radio(device_.root());
+    ASSERT_EQ(BthSetMode(c.modeBefore), ERROR_SUCCESS);
+    if (c.radioFails) radio.FailWith(ERROR_GEN_FAILURE);
+    g_Main.shell.groups[0].items[4].commandId = c.commandId;
+    g_Main.settings.Switch[Notifications] = c.notifications;
+    ExeciRecord record{ZURO_EXECI_ITEM, 0, 4};
     std::vector<BoxSeen> boxes = WithBoxes([&] { OnShellEvent(CE_EXECI, &record, 12); });
-    EXPECT_EQ(boxes, on ? std::vector<BoxSeen>{} : std::vector<BoxSeen>{Error(u"S30")});
-    record.poz = 1;
-    boxes = WithBoxes([&] { OnShellEvent(CE_EXECI, &record, 12); });
-    EXPECT_EQ(boxes, off ? std::vector<BoxSeen>{} : std::vector<BoxSeen>{Error(u"S31")});
+    EXPECT_EQ(boxes, c.boxes);
+    radio.Clear();
+    EXPECT_EQ(RadioControl::Mode(), c.modeAfter);
     EXPECT_FALSE(ce::GetCursorState().visible);
 }
+
+INSTANTIATE_TEST_SUITE_P(Radio, RadioItems, ::testing::ValuesIn(kRadioItemCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemActions, WaitCursorIsNotCounted) {
     ShowWaitCursor(true);
