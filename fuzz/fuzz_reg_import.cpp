@@ -5,6 +5,8 @@
 #include <ce/registry.h>
 #include <ce/registry_text.h>
 
+#include "fuzz_device.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +14,6 @@
 #include <string>
 
 namespace {
-
-std::string& DeviceRootForRun() {
-    static std::string root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-reg-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        ce::SetDeviceRoot(pattern);
-        return pattern;
-    }();
-    return root;
-}
 
 // Empties the registry between inputs (deleting the file would cost a new store each time).
 void ClearRegistry() {
@@ -47,7 +39,8 @@ void ClearRegistry() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    DeviceRootForRun();
+    // The device is removed when the run ends.
+    static const std::filesystem::path root = fuzzdevice::Make("reg_import", "");
     // Most inputs should reach the line parser rather than stop at the header.
     std::string text(reinterpret_cast<const char*>(data), size);
     if (size > 0 && data[0] & 1) text = "REGEDIT4\n" + text;
