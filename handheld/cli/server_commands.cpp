@@ -2,6 +2,7 @@
 // started by run in the background), stop, start, ps and windows.
 #include "command.h"
 #include "device_image.h"
+#include "device_screen.h"
 #include "device_start.h"
 #include "server/automation_client.h"
 #include "server/device_server.h"
@@ -118,6 +119,27 @@ bool StartProgramsForRun() {
     return true;
 }
 
+// Shows the running device's screen until the window is closed, which stops the device. Where
+// no window can be shown the device runs on headless, as if --headless had been given.
+int ShowScreen() {
+    std::fflush(stdout);  // the run's answer comes before the window, not after it closes
+    std::string reason;
+    switch (ShowDeviceScreen(ce::DeviceRoot(), DeviceWindowTitle(ce::DeviceRoot()), reason)) {
+        case DisplayEnd::NoDisplay:
+            std::fprintf(stderr, "handheld: no display; running headless\n");
+            return 0;
+        case DisplayEnd::NotMapped:
+            std::fprintf(stderr, "handheld: cannot show the screen (%s); running headless\n",
+                         reason.c_str());
+            return 0;
+        case DisplayEnd::Closed:
+            return RunSelf({"stop"}, true, true) == 0 ? 0 : Fail("cannot stop the device");
+        case DisplayEnd::DeviceGone:
+            break;
+    }
+    return 0;
+}
+
 int Run(CommandArgs& args) {
     std::string profile;
     if (!TakeOption(args, "--profile", profile)) return Fail("--profile needs a name");
@@ -127,13 +149,10 @@ int Run(CommandArgs& args) {
     bool bare = TakeFlag(args, "--bare");
     if (!args.words.empty()) return Fail("unexpected argument '" + args.words[0] + "'");
     if (demo) return Fail("--demo is not available on this device yet");
-    if (!headless) {
-        std::fprintf(stderr, "handheld: the screen cannot be shown yet; running headless\n");
-    }
     const auto began = std::chrono::steady_clock::now();
     if (ServerAnswers()) {
         std::printf("{\"running\":true,\"started\":false}\n");
-        return 0;
+        return headless ? 0 : ShowScreen();
     }
     if (bare) {
         if (!fs::exists(fs::path(ce::DeviceRoot()) / "device.ini")) {
@@ -153,7 +172,7 @@ int Run(CommandArgs& args) {
                          " ms after run began");
             if (!bare && !StartProgramsForRun()) return 2;
             std::printf("{\"running\":true,\"started\":true}\n");
-            return 0;
+            return headless ? 0 : ShowScreen();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

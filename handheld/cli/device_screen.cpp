@@ -1,0 +1,50 @@
+// Maps the running device's screen and shows it in the display window (device_screen.h).
+#include "device_screen.h"
+
+#include "screen_display.h"
+#include "server/automation_client.h"
+
+#include <ce/handheld.h>
+#include <ce/wstring.h>
+
+#include <filesystem>
+
+namespace handheld {
+
+DisplayEnd ShowDeviceScreen(const std::string& deviceRoot, const std::string& title,
+                            std::string& reason) {
+    if (!DisplayPossible(reason)) return DisplayEnd::NoDisplay;
+    // One connection maps the screen, another sends the input: requests on a connection are
+    // answered in order, and input must not wait behind anything else.
+    AutomationClient screenClient, inputClient;
+    if (!screenClient.Connect(deviceRoot, reason) || !inputClient.Connect(deviceRoot, reason)) {
+        return DisplayEnd::NotMapped;
+    }
+    ScreenMapping mapping;
+    if (!screenClient.MapScreen(mapping, reason)) return DisplayEnd::NotMapped;
+    ScreenSource source{mapping.pixels(), mapping.width(), mapping.height(), mapping.stride(),
+                        &mapping.header().frame};
+    ScreenDisplay display;
+    auto sink = [&inputClient](const DeviceInput& input) {
+        return inputClient.SendInput(input.kind, input.x, input.y, input.code);
+    };
+    if (!display.Open(title, source, sink, reason)) return DisplayEnd::NoDisplay;
+    // The server removes its socket when it stops, whoever stopped it.
+    const std::filesystem::path socket = std::filesystem::path(deviceRoot) / "device.sock";
+    display.Run([&socket] {
+        std::error_code ec;
+        return std::filesystem::exists(socket, ec);
+    });
+    return display.closedByUser() ? DisplayEnd::Closed : DisplayEnd::DeviceGone;
+}
+
+std::string DeviceWindowTitle(const std::string& deviceRoot) {
+    const ce::DeviceProfile& profile = ce::Profile();
+    std::filesystem::path root = std::filesystem::path(deviceRoot).lexically_normal();
+    if (root.filename().empty()) root = root.parent_path();  // "/a/b/" names b as well
+    std::string folder = root.filename().empty() ? deviceRoot : root.filename().string();
+    return ce::ToUtf8(profile.platformType) + " " + std::to_string(profile.screenWidth) + "x" +
+           std::to_string(profile.screenHeight) + " - " + folder;
+}
+
+}  // namespace handheld
