@@ -1,7 +1,7 @@
 // The window classes every process has without registering them: the edit field, the tree
-// view, the message box and the soft-key bar. They are registered when libce loads and again
-// whenever a control entry point finds them missing (the in-process test device forgets the
-// classes of the process when it changes devices).
+// view, the message box and the soft-key bar. They are registered when libce loads, again when
+// ResetWindowClient has forgotten the process's classes, and whenever a control entry point
+// finds them missing.
 #include "controls/control_classes.h"
 
 #include <ce/controls.h>

@@ -2,8 +2,10 @@
 // typed from WM_CHAR (characters, backspace, Enter in multi-line fields), a caret moved by the
 // arrow, Home and End keys, and painting in the font given with WM_SETFONT.
 //
-// The field's text is the window text kept by the device server, so GetWindowTextW and
-// SetWindowTextW of the program and typing here always see the same text.
+// The field keeps its whole text itself and answers WM_GETTEXT / WM_SETTEXT with it, so that
+// GetWindowTextW of the program reads more than the server's 256-unit title. Every change is
+// also given to the server as the window's title (cut to 256 units), which is what other
+// processes and the handheld command see.
 #include "controls/control_classes.h"
 
 #include <ce/controls.h>
@@ -18,6 +20,7 @@ namespace ce::controls {
 namespace {
 
 struct EditState {
+    std::u16string text;
     HFONT font = nullptr;
     size_t caret = 0;
     int scrollX = 0;  // pixels of a single-line field scrolled out to the left
@@ -38,11 +41,7 @@ void Store(HWND hwnd, const EditState& state) {
 }
 
 std::u16string TextOf(HWND hwnd) {
-    int length = GetWindowTextLengthW(hwnd);
-    std::u16string text(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');
-    int got = GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(std::max(got, 0)));
-    return text;
+    return StateOf(hwnd).text;
 }
 
 DWORD StyleOf(HWND hwnd) {
@@ -58,9 +57,10 @@ void NotifyChange(HWND hwnd) {
 
 // Puts `text` in the field and the caret at `caret`.
 void Replace(HWND hwnd, EditState& state, const std::u16string& text, size_t caret) {
-    SetWindowTextW(hwnd, text.c_str());
+    state.text = text;
     state.caret = std::min(caret, text.size());
     Store(hwnd, state);
+    DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     InvalidateRect(hwnd, nullptr, TRUE);
     NotifyChange(hwnd);
 }
@@ -168,10 +168,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
             EditState state;
-            state.caret = TextOf(hwnd).size();
             const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            if (create != nullptr)
+            if (create != nullptr) {
                 state.id = static_cast<UINT>(reinterpret_cast<uintptr_t>(create->hMenu));
+                if (create->lpszName != nullptr) state.text = create->lpszName;
+            }
+            state.caret = state.text.size();
             Store(hwnd, state);
             return 0;
         }
@@ -189,6 +191,30 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(StateOf(hwnd).font);
+        case WM_SETTEXT: {
+            // The program sets the text: no EN_CHANGE, the caret goes to the end.
+            EditState state = StateOf(hwnd);
+            const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+            state.text = text != nullptr ? text : u"";
+            state.caret = state.text.size();
+            state.scrollX = 0;
+            Store(hwnd, state);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return DefWindowProcW(hwnd, WM_SETTEXT, 0,
+                                  reinterpret_cast<LPARAM>(state.text.c_str()));
+        }
+        case WM_GETTEXT: {
+            auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+            auto room = static_cast<size_t>(wParam);
+            if (buffer == nullptr || room == 0) return 0;
+            std::u16string text = TextOf(hwnd);
+            size_t n = std::min(text.size(), room - 1);
+            std::copy_n(text.begin(), n, buffer);
+            buffer[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(TextOf(hwnd).size());
         case WM_CHAR:
             OnChar(hwnd, static_cast<WCHAR>(wParam));
             return 0;

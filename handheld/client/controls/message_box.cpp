@@ -193,15 +193,18 @@ LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (wParam == VK_ESCAPE) Answer(hwnd, buttons.back());
             return 0;
         }
-        case WM_CLOSE:
-            // Closing a box is choosing its last button (OK, or No).
+        case WM_CLOSE: {
+            // Closing a box is choosing its last button (OK, or No). Answer wakes the modal
+            // loop, which may be waiting in GetMessageW when the close came from elsewhere.
+            int last = 0;
             {
                 std::lock_guard lock(g_lock);
                 auto it = g_boxes.find(hwnd);
-                if (it != g_boxes.end() && it->second.answer == 0)
-                    it->second.answer = it->second.buttons.back();
+                if (it != g_boxes.end()) last = it->second.buttons.back();
             }
+            if (last != 0) Answer(hwnd, last);
             return 0;
+        }
         case WM_PAINT:
             Paint(hwnd);
             return 0;

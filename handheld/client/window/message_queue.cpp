@@ -195,6 +195,10 @@ BOOL TranslateMessage(const MSG* msg) {
         ch = static_cast<WCHAR>(key - 'A' + 'a');
     } else if ((key >= '0' && key <= '9') || key == VK_SPACE) {
         ch = static_cast<WCHAR>(key);
+    } else if (key == VK_BACK) {
+        ch = u'\b';  // edit fields delete with it, as typed characters
+    } else if (key == VK_RETURN) {
+        ch = u'\r';
     }
     if (ch == 0) return FALSE;
     // The character comes next, ahead of anything queued later.

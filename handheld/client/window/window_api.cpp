@@ -4,6 +4,7 @@
 #include "window/window_records.h"
 #include "window/window_surfaces.h"
 
+#include <ce/controls.h>
 #include <ce/handheld.h>
 #include <ce/window.h>
 #include <ce/wstring.h>
@@ -40,6 +41,28 @@ proto::WindowInfo Query(HWND hwnd) {
 bool OwnedByThisThread(HWND hwnd) {
     auto w = FindWindow(FromHwnd(hwnd));
     return w && w->tid == CurrentThreadId();
+}
+
+// The title the server keeps (at most 256 units; a control may hold more text itself).
+BOOL SetServerTitle(HWND hwnd, std::u16string_view text) {
+    ThreadLink* link = ThreadLink::Get();
+    if (link == nullptr) return FALSE;
+    auto request = proto::Zeroed<proto::SetWindowText>();
+    request.hwnd = FromHwnd(hwnd);
+    proto::SetText(request.title, text);
+    uint32_t error = 0;
+    BOOL ok = link->RequestValue<MessageId::SetWindowText>(request, 0, &error) != 0;
+    if (!ok) SetLastError(error);
+    return ok;
+}
+
+// Copies text into a caller's buffer of maxCount units, cut to fit and terminated.
+int CopyOut(std::u16string_view text, LPWSTR buffer, int maxCount) {
+    if (buffer == nullptr || maxCount <= 0) return 0;
+    int n = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
+    std::copy(text.begin(), text.begin() + n, buffer);
+    buffer[n] = 0;
+    return n;
 }
 
 }  // namespace
@@ -147,6 +170,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     LocalWindow local;
     local.proc = wndClass.lpfnWndProc;
     local.exStyle = exStyle;
+    // A child's "menu" is its id; a top-level window's would be a menu, which has no id.
+    if (request.parent != 0) local.id = reinterpret_cast<LONG_PTR>(menu);
     local.tid = CurrentThreadId();
     local.parent = request.parent;
     local.width = width;
@@ -215,8 +240,21 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        // A window's text is the server's title unless its procedure keeps its own.
+        case WM_SETTEXT:
+            return SetServerTitle(hwnd, TextOf(reinterpret_cast<LPCWSTR>(lParam)));
+        case WM_GETTEXT: {
+            proto::WindowInfo info = Query(hwnd);
+            if (!info.exists) return 0;
+            return CopyOut(proto::GetText(info.title), reinterpret_cast<LPWSTR>(lParam),
+                           static_cast<int>(wParam));
+        }
+        case WM_GETTEXTLENGTH: {
+            proto::WindowInfo info = Query(hwnd);
+            return info.exists ? static_cast<LRESULT>(info.title.length) : 0;
+        }
         case WM_CLOSE:
             DestroyWindow(hwnd);
             return 0;
@@ -243,10 +281,13 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
     switch (index) {
         case GWL_USERDATA:
         case GWL_WNDPROC:
-        case GWL_EXSTYLE: {
+        case GWL_EXSTYLE:
+        case GWL_ID: {
             bool ok = ChangeWindow(handle, [&](LocalWindow& w) {
                 if (index == GWL_USERDATA) {
                     old = std::exchange(w.userData, value);
+                } else if (index == GWL_ID) {
+                    old = std::exchange(w.id, value);
                 } else if (index == GWL_WNDPROC) {
                     old = reinterpret_cast<LONG_PTR>(w.proc);
                     w.proc = reinterpret_cast<WNDPROC>(value);
@@ -277,13 +318,15 @@ LONG_PTR GetWindowLongW(HWND hwnd, int index) {
     switch (index) {
         case GWL_USERDATA:
         case GWL_WNDPROC:
-        case GWL_EXSTYLE: {
+        case GWL_EXSTYLE:
+        case GWL_ID: {
             auto w = FindWindow(FromHwnd(hwnd));
             if (!w) {
                 SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return 0;
             }
             if (index == GWL_USERDATA) return w->userData;
+            if (index == GWL_ID) return w->id;
             if (index == GWL_EXSTYLE) return w->exStyle;
             return reinterpret_cast<LONG_PTR>(w->proc);
         }
@@ -295,31 +338,33 @@ LONG_PTR GetWindowLongW(HWND hwnd, int index) {
     }
 }
 
+// The calling thread's own windows are asked through WM_SETTEXT / WM_GETTEXT, so that a control
+// keeping its own text (an edit field's may be longer than the server's title) answers in full.
+// Another thread's window is answered from the server's record.
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
-    ThreadLink* link = ThreadLink::Get();
-    if (link == nullptr) return FALSE;
-    auto request = proto::Zeroed<proto::SetWindowText>();
-    request.hwnd = FromHwnd(hwnd);
-    proto::SetText(request.title, TextOf(text));
-    uint32_t error = 0;
-    BOOL ok = link->RequestValue<MessageId::SetWindowText>(request, 0, &error) != 0;
-    if (!ok) SetLastError(error);
-    return ok;
+    if (OwnedByThisThread(hwnd)) {
+        return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
+    }
+    return SetServerTitle(hwnd, TextOf(text));
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) return 0;
     buffer[0] = 0;
+    if (OwnedByThisThread(hwnd)) {
+        auto n = static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                               reinterpret_cast<LPARAM>(buffer)));
+        return std::clamp(n, 0, maxCount - 1);
+    }
     proto::WindowInfo info = Query(hwnd);
     if (!info.exists) return 0;
-    std::u16string title = proto::GetText(info.title);
-    int n = std::min<int>(static_cast<int>(title.size()), maxCount - 1);
-    std::copy(title.begin(), title.begin() + n, buffer);
-    buffer[n] = 0;
-    return n;
+    return CopyOut(proto::GetText(info.title), buffer, maxCount);
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
+    if (OwnedByThisThread(hwnd)) {
+        return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    }
     proto::WindowInfo info = Query(hwnd);
     return info.exists ? static_cast<int>(info.title.length) : 0;
 }
@@ -436,6 +481,8 @@ void ResetWindowClient() {
     window::ClearClasses();
     window::ClearTimers();
     window::ThreadLink::Drop();
+    // Every process has the built-in control classes, on whichever device it is.
+    RegisterControlClasses();
 }
 
 }  // namespace ce

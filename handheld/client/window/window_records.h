@@ -15,6 +15,7 @@ namespace ce::window {
 struct LocalWindow {
     WNDPROC proc = nullptr;
     LONG_PTR userData = 0;
+    LONG_PTR id = 0;  // GWL_ID: the child id given at creation in place of a menu
     DWORD exStyle = 0;
     int tid = 0;  // the thread that created it
     uint32_t parent = 0;

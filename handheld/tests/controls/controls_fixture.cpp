@@ -50,7 +50,6 @@ void SetTicks(DWORD ticks) {
 
 void ControlTest::SetUp() {
     ASSERT_TRUE(device_.ok()) << device_.error();
-    ce::RegisterControlClasses();
     WNDCLASSW wc{};
     wc.lpfnWndProc = HostProc;
     wc.lpszClassName = u"ControlHost";

@@ -39,6 +39,39 @@ TEST_F(ControlTest, BoxAnsweredThroughAutomationReturnsTheAnswerAndKeepsWindowsA
     EXPECT_EQ(FindWindowW(CE_MESSAGEBOX_CLASS, nullptr), nullptr);
 }
 
+TEST_F(ControlTest, BoxClosedFromAnotherThreadAnswersItsLastButton) {
+    struct Case {
+        const char* how;
+        bool send;
+        UINT type;
+        int expected;
+    } cases[] = {
+        {"posted WM_CLOSE, Yes/No box", false, MB_YESNO, IDNO},
+        {"sent WM_CLOSE, Yes/No box", true, MB_YESNO, IDNO},
+        {"posted WM_CLOSE, OK box", false, MB_OK, IDOK},
+    };
+    for (const Case& c : cases) {
+        std::thread closer([&] {
+            HWND box = nullptr;
+            // The box shows once MessageBoxW has set it up; a close before that finds no box.
+            for (int i = 0; i < 20000 && (box == nullptr || !IsWindowVisible(box)); ++i) {
+                box = FindWindowW(CE_MESSAGEBOX_CLASS, u"Closing");
+                std::this_thread::yield();
+            }
+            ASSERT_NE(box, nullptr) << c.how;
+            if (c.send) {
+                SendMessageW(box, WM_CLOSE, 0, 0);
+            } else {
+                EXPECT_TRUE(PostMessageW(box, WM_CLOSE, 0, 0)) << c.how;
+            }
+        });
+        int result = MessageBoxW(host_, u"text", u"Closing", c.type);
+        closer.join();
+        EXPECT_EQ(result, c.expected) << c.how;
+        EXPECT_EQ(FindWindowW(CE_MESSAGEBOX_CLASS, nullptr), nullptr) << c.how;
+    }
+}
+
 TEST_F(ControlTest, UnsupportedButtonSetIsRefused) {
     EXPECT_EQ(MessageBoxW(host_, u"text", u"Info", 3 /* yes, no, cancel */), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
