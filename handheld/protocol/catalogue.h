@@ -315,6 +315,15 @@ struct BthRadioFault {
     uint32_t count;
 };
 
+// A soft-key bar and the window it belongs to. The server shows the bar of the foreground
+// window (server/menu_bars.h); wanted = 0 for a bar made hidden.
+struct MenuBarOwner {
+    uint32_t bar;
+    uint32_t owner;
+    uint32_t wanted;
+    uint32_t unused;
+};
+
 // ---- the catalogue
 // ------------------------------------------------------------------------------- X(name, payload
 // struct). The order fixes the message ids; append new messages at the end.
@@ -360,7 +369,8 @@ struct BthRadioFault {
     X(ScreenMapped, ScreenMapped)         \
     X(BthGetMode, Empty)                  \
     X(BthSetMode, BthMode)                \
-    X(BthRadioFault, BthRadioFault)
+    X(BthRadioFault, BthRadioFault)       \
+    X(MenuBarOwner, MenuBarOwner)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload) name,

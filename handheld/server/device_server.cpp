@@ -9,6 +9,7 @@
 #include "server/connection.h"
 #include "server/focus_state.h"
 #include "server/input_router.h"
+#include "server/menu_bars.h"
 #include "server/message_router.h"
 #include "server/named_events.h"
 #include "server/process_table.h"
@@ -61,6 +62,7 @@ struct DeviceServer::State {
     InputRouter input;
     NamedEvents events;
     ProcessTable processes;
+    MenuBars menuBars;
     BluetoothRadio radio;
 
     // The screen: window surfaces, what processes ask of it, and the composited image, made
@@ -175,6 +177,7 @@ struct DeviceServer::State {
                     return;
                 case proto::ReceiveStatus::kFrame: {
                     bool ok = Handle(*it->second, frame, attached);
+                    ShowForegroundBar();
                     // The server keeps mappings, never the descriptors themselves.
                     if (attached >= 0) close(attached);
                     if (!ok) {
@@ -251,6 +254,18 @@ struct DeviceServer::State {
             doomed.insert(c.id());
         } else if (c.HasBacklog()) {
             Watch(c, true);
+        }
+    }
+
+    // After every change: the foreground window's soft-key bar is the one shown. The bars' owners
+    // learn it through WM_SHOWWINDOW, which also makes a newly shown bar paint itself.
+    void ShowForegroundBar() {
+        for (uint32_t bar : menuBars.Apply(windows, focus.foreground())) {
+            const WindowRecord* w = windows.Find(bar);
+            bool shown = w != nullptr && w->visible;
+            if (!shown) focus.Hidden(bar);
+            router.Notify(bar, WM_SHOWWINDOW, shown ? TRUE : FALSE, 0);
+            screenDirty = true;
         }
     }
 
@@ -335,6 +350,12 @@ struct DeviceServer::State {
                     int64_t old = w->style;
                     w->style = static_cast<uint32_t>(request.value) & ~uint32_t{WS_VISIBLE};
                     AnswerResult(c, seq, old);
+                    return true;
+                }
+                if (menuBars.IsBar(request.hwnd) && request.which == proto::kValueVisible) {
+                    // A bar is shown by the foreground rule; the program only says it wants it.
+                    AnswerResult(c, seq, w->visible ? 1 : 0);
+                    menuBars.SetWanted(request.hwnd, request.value != 0);
                     return true;
                 }
                 // Visibility: 0 hides, 1 shows and activates, 2 shows without activating.
@@ -515,6 +536,16 @@ struct DeviceServer::State {
             case MessageId::MapScreen:
                 MapScreen(c, seq);
                 return true;
+            case MessageId::MenuBarOwner: {
+                const auto& request = frame.As<proto::MenuBarOwner>();
+                const WindowRecord* bar = windows.Find(request.bar);
+                bool ok = bar != nullptr && bar->owner == c.id() && bar->parent == 0 &&
+                          request.owner != request.bar && request.owner != kDesktopHandle &&
+                          windows.Find(request.owner) != nullptr;
+                if (ok) menuBars.Add(request.bar, request.owner, request.wanted != 0);
+                AnswerResult(c, seq, ok, ok ? 0 : ERROR_INVALID_WINDOW_HANDLE);
+                return true;
+            }
             case MessageId::StopDevice:
                 processes.TerminateAll();
                 AnswerResult(c, seq, 1);
@@ -612,6 +643,7 @@ void DeviceServer::Run() {
                 s.doomed.erase(s.doomed.begin());
                 s.Close(id);
             }
+            s.ShowForegroundBar();
         }
         s.ComposeIfNeeded();
     }

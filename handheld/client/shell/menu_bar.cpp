@@ -2,9 +2,13 @@
 // a window of the class "menu_worker" across the bottom of the screen with one soft key per
 // top-level item; a tap on a key posts WM_COMMAND with the item's id to the bar's parent.
 //
-// One bar is shown at a time: the newest bar of the process whose parent still exists. A bar
-// made for a page hides the bar underneath, which shows again when the page's bar goes.
+// One bar is shown at a time, chosen by the device server (server/menu_bars.h): the newest bar
+// of the foreground window. A bar made for a page hides the bar underneath, which shows again
+// when the page's bar goes; another program coming to the front brings its own bar. The bar is
+// told it was shown or hidden with WM_SHOWWINDOW.
 #include "controls/control_classes.h"
+#include "window/thread_link.h"
+#include "window/window_records.h"
 
 #include <ce/controls.h>
 #include <ce/gdi.h>
@@ -12,7 +16,6 @@
 #include <ce/resource.h>
 #include <ce/shell.h>
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -27,12 +30,10 @@ struct SoftKey {
 struct Bar {
     HWND parent = nullptr;
     std::vector<SoftKey> keys;
-    unsigned order = 0;  // creation order: the newest live bar is shown
 };
 
 std::mutex g_lock;
 std::map<HWND, Bar> g_bars;
-unsigned g_nextOrder = 1;
 
 bool FindBar(HWND hwnd, Bar& out) {
     std::lock_guard lock(g_lock);
@@ -42,21 +43,18 @@ bool FindBar(HWND hwnd, Bar& out) {
     return true;
 }
 
-// Shows the newest bar whose parent lives and hides the others.
-void ShowTopBar() {
-    std::vector<std::pair<unsigned, HWND>> bars;
-    {
-        std::lock_guard lock(g_lock);
-        for (const auto& [hwnd, bar] : g_bars) {
-            if (IsWindow(bar.parent)) bars.emplace_back(bar.order, hwnd);
-        }
-    }
-    std::sort(bars.begin(), bars.end());
-    for (size_t i = 0; i < bars.size(); ++i) {
-        bool top = i + 1 == bars.size();
-        if ((IsWindowVisible(bars[i].second) != 0) != top)
-            ShowWindow(bars[i].second, top ? SW_SHOWNA : SW_HIDE);
-    }
+// Tells the server whose bar this is, so that it shows with its window.
+bool AnnounceBar(HWND bar, HWND owner, bool wanted) {
+    ce::window::ThreadLink* link = ce::window::ThreadLink::Get();
+    if (link == nullptr) return false;
+    auto request = proto::Zeroed<proto::MenuBarOwner>();
+    request.bar = ce::window::FromHwnd(bar);
+    request.owner = ce::window::FromHwnd(owner);
+    request.wanted = wanted ? 1 : 0;
+    uint32_t error = 0;
+    if (link->RequestValue<proto::MessageId::MenuBarOwner>(request, 0, &error) != 0) return true;
+    SetLastError(error != 0 ? error : ERROR_INVALID_WINDOW_HANDLE);
+    return false;
 }
 
 int KeyAt(HWND hwnd, const Bar& bar, int x) {
@@ -120,8 +118,8 @@ extern "C" BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     ce::RegisterControlClasses();
     int height = 26 * ce::ScreenScale();
     const ce::DeviceProfile& profile = ce::Profile();
-    DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-    HWND bar = CreateWindowExW(WS_EX_NOACTIVATE, CE_MENUBAR_CLASS, u"", style, 0,
+    // Made hidden: the server shows it once it knows the window it belongs to.
+    HWND bar = CreateWindowExW(WS_EX_NOACTIVATE, CE_MENUBAR_CLASS, u"", WS_POPUP, 0,
                                profile.screenHeight - height, profile.screenWidth, height, nullptr,
                                nullptr, info->hInstRes, nullptr);
     if (bar == nullptr) return FALSE;
@@ -130,9 +128,13 @@ extern "C" BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
         Bar& record = g_bars[bar];
         record.parent = info->hwndParent;
         record.keys = std::move(keys);
-        record.order = g_nextOrder++;
     }
-    if (!(info->dwFlags & SHCMBF_HIDDEN)) ShowTopBar();
+    if (!AnnounceBar(bar, info->hwndParent, !(info->dwFlags & SHCMBF_HIDDEN))) {
+        DWORD error = GetLastError();
+        DestroyWindow(bar);
+        SetLastError(error);
+        return FALSE;
+    }
     info->hwndMB = bar;
     return TRUE;
 }
@@ -152,13 +154,13 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         case WM_DESTROY: {
-            {
-                std::lock_guard lock(g_lock);
-                g_bars.erase(hwnd);
-            }
-            ShowTopBar();
+            std::lock_guard lock(g_lock);
+            g_bars.erase(hwnd);
             return 0;
         }
+        case WM_SHOWWINDOW:
+            if (wParam) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
         case WM_PAINT:
             Paint(hwnd);
             return 0;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +126,100 @@ TEST_F(ShellTest, OnlyTheNewestBarIsShown) {
     EXPECT_FALSE(IsWindowVisible(grid.hwndMB));
     DestroyWindow(page.hwndMB);
     EXPECT_TRUE(IsWindowVisible(grid.hwndMB));
+}
+
+// Another program's window with its own bar, run by a thread of its own (its own connection to
+// the device, as a second process would have) until the test lets it go.
+class OtherProgram {
+  public:
+    explicit OtherProgram(UINT menu) {
+        thread_ = std::thread([this, menu] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = PageProc;
+            wc.lpszClassName = u"OtherPage";
+            RegisterClassW(&wc);
+            HWND page =
+                CreateWindowExW(0, u"OtherPage", u"Other", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+            SHMENUBARINFO info{};
+            info.cbSize = 36;
+            info.hwndParent = page;
+            info.dwFlags = SHCMBF_HMENU;
+            info.nToolBarId = menu;
+            info.hInstRes = GetModuleHandleW(nullptr);
+            SHCreateMenuBar(&info);
+            window_ = page;
+            bar_ = info.hwndMB;
+            ready_ = true;
+            MSG msg;
+            while (!done_) {
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+                std::this_thread::yield();
+            }
+            DestroyWindow(page);
+        });
+        while (!ready_) std::this_thread::yield();
+    }
+    ~OtherProgram() { Close(); }
+    void Close() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    HWND window() const { return window_; }
+    HWND bar() const { return bar_; }
+
+  private:
+    std::thread thread_;
+    std::atomic<bool> ready_{false}, done_{false};
+    HWND window_ = nullptr, bar_ = nullptr;
+};
+
+TEST_F(ShellTest, TheForegroundWindowsBarIsTheOneShown) {
+    SHMENUBARINFO mine = BarInfo(5001);
+    ASSERT_TRUE(SHCreateMenuBar(&mine));
+    EXPECT_TRUE(IsWindowVisible(mine.hwndMB));
+
+    OtherProgram other(99);
+    ASSERT_NE(other.bar(), nullptr);
+    // The other program's window came to the front with its bar.
+    struct Step {
+        const char* what;
+        HWND foreground;
+        bool mineShown;
+    } steps[] = {
+        {"the other window opened in front", nullptr, false},
+        {"this window brought back", page_, true},
+        {"the other window brought back", other.window(), false},
+        {"this window again", page_, true},
+    };
+    for (const Step& step : steps) {
+        if (step.foreground != nullptr) SetForegroundWindow(step.foreground);
+        EXPECT_EQ(IsWindowVisible(mine.hwndMB) != 0, step.mineShown) << step.what;
+        EXPECT_EQ(IsWindowVisible(other.bar()) != 0, !step.mineShown) << step.what;
+    }
+    // Both bars sit in the same place at the bottom.
+    RECT a{}, b{};
+    GetWindowRect(mine.hwndMB, &a);
+    GetWindowRect(other.bar(), &b);
+    EXPECT_EQ(a.top, b.top);
+
+    SetForegroundWindow(other.window());
+    other.Close();  // its window goes: this window is in front again, with its bar
+    EXPECT_EQ(GetForegroundWindow(), page_);
+    EXPECT_TRUE(IsWindowVisible(mine.hwndMB));
+}
+
+TEST_F(ShellTest, AHiddenBarStaysHiddenUntilItsProgramShowsIt) {
+    SHMENUBARINFO info = BarInfo(99);
+    info.dwFlags |= SHCMBF_HIDDEN;
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    EXPECT_FALSE(IsWindowVisible(info.hwndMB));
+    ShowWindow(info.hwndMB, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(info.hwndMB));
+    // Showing a bar does not take the front from its window.
+    EXPECT_EQ(GetForegroundWindow(), page_);
+    ShowWindow(info.hwndMB, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(info.hwndMB));
 }
 
 class VgaShellTest : public ShellTest {

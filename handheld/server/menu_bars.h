@@ -1,0 +1,39 @@
+// The soft-key bars of every program and the window each belongs to. The screen has room for
+// one bar, so the server decides which one shows: the newest bar, still wanted by its program,
+// that belongs to the foreground top-level window (the window itself or one of its children).
+// A program that creates or shows a bar only says that it wants it; switching the foreground,
+// in whatever process, switches the bars. The rule lives here, beside the foreground, because
+// no single program knows the other programs' bars.
+#pragma once
+
+#include "server/window_table.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace handheld {
+
+class MenuBars {
+  public:
+    // A new bar of `owner`; wanted is false for a bar made hidden.
+    void Add(uint32_t bar, uint32_t owner, bool wanted);
+    bool IsBar(uint32_t hwnd) const { return bars_.count(hwnd) != 0; }
+    // The program showed (true) or hid (false) its bar.
+    void SetWanted(uint32_t bar, bool wanted);
+
+    // Shows the bar the rule picks and hides the others, in the window table; the bars whose
+    // visibility changed. Bars whose windows are gone are forgotten on the way.
+    std::vector<uint32_t> Apply(WindowTable& windows, uint32_t foreground);
+
+  private:
+    struct Bar {
+        uint32_t owner = 0;
+        bool wanted = true;
+        uint64_t order = 0;  // creation order: the newest wins
+    };
+    std::map<uint32_t, Bar> bars_;
+    uint64_t nextOrder_ = 1;
+};
+
+}  // namespace handheld
