@@ -1,5 +1,6 @@
 // Soft-key menu bars made from this program's resource table, the resource lookups behind them,
 // the wait cursor and the full-screen state.
+#include "server/automation_client.h"
 #include "server/in_process_device.h"
 
 #include <ce/controls.h>
@@ -220,6 +221,38 @@ TEST_F(ShellTest, AHiddenBarStaysHiddenUntilItsProgramShowsIt) {
     EXPECT_EQ(GetForegroundWindow(), page_);
     ShowWindow(info.hwndMB, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(info.hwndMB));
+}
+
+TEST_F(ShellTest, OnlyABarsOwnProgramCanSayWhoseBarItIs) {
+    SHMENUBARINFO info = BarInfo(99);
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    handheld::AutomationClient visitor;
+    std::string error;
+    ASSERT_TRUE(visitor.Connect(device_.root(), error)) << error;
+    struct Case {
+        const char* what;
+        uint32_t bar;
+        uint32_t owner;
+    } cases[] = {
+        {"another connection's bar",
+         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info.hwndMB)),
+         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page_))},
+        {"no such bar", 0x7FFFFF, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page_))},
+        {"no window at all", 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto request = proto::Zeroed<proto::MenuBarOwner>();
+        request.bar = c.bar;
+        request.owner = c.owner;
+        request.wanted = 0;
+        proto::Result result{};
+        ASSERT_TRUE(visitor.RequestResult<proto::MessageId::MenuBarOwner>(request, result))
+            << c.what;
+        EXPECT_EQ(result.value, 0) << c.what;
+        EXPECT_EQ(result.error, static_cast<uint32_t>(ERROR_INVALID_WINDOW_HANDLE)) << c.what;
+    }
+    // The bar is still shown with its window.
+    EXPECT_TRUE(IsWindowVisible(info.hwndMB));
 }
 
 class VgaShellTest : public ShellTest {
