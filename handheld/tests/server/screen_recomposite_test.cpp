@@ -1,0 +1,62 @@
+// The server composites the screen again only when something it shows changed: here the
+// minute of its clock (injected), while requests that change nothing leave the frame alone.
+#include "protocol/transport.h"
+#include "server/automation_client.h"
+#include "server/device_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using proto::MessageId;
+
+TEST(ScreenRecomposite, OnlyANewMinuteOrAChangeMakesANewFrame) {
+    std::string pattern = (fs::temp_directory_path() / "recomposite-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string root = pattern;
+
+    // Noon of an arbitrary day, moved by the test only.
+    static std::atomic<int64_t> seconds{1'700'000'000};
+    handheld::DeviceServer server(root, 240, 320);
+    server.SetClock(
+        [] { return std::chrono::system_clock::time_point(std::chrono::seconds(seconds.load())); });
+    std::string error;
+    ASSERT_TRUE(server.Listen(error)) << error;
+    std::thread runner([&] { server.Run(); });
+
+    {
+        handheld::AutomationClient client;
+        ASSERT_TRUE(client.Connect(root, error)) << error;
+        auto frameNow = [&] {
+            handheld::ScreenMapping screen;
+            EXPECT_TRUE(client.MapScreen(screen, error)) << error;
+            return screen.mapped() ? screen.header().frame.load() : 0;
+        };
+        uint64_t first = frameNow();
+        ASSERT_GE(first, 1u);
+
+        auto reg = proto::Zeroed<proto::RegisterMessage>();
+        proto::SetText(reg.name, u"changes.nothing");
+        proto::Result result{};
+        ASSERT_TRUE(client.RequestResult<MessageId::RegisterMessage>(reg, result));
+        EXPECT_EQ(frameNow(), first);
+
+        seconds += 5;  // the same minute (the start is 20 seconds into one)
+        EXPECT_EQ(frameNow(), first);
+
+        seconds += 60;
+        EXPECT_EQ(frameNow(), first + 1);
+        EXPECT_EQ(frameNow(), first + 1);
+    }
+    server.Stop();
+    runner.join();
+    fs::remove_all(root);
+}
+
+}  // namespace
