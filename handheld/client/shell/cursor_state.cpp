@@ -1,6 +1,8 @@
 // The cursor of the process: which one SetCursor chose and the ShowCursor display count. The
 // handheld shows no arrow; what matters is whether the wait cursor is up, which the
 // compositor draws and tests read through ce::GetCursorState.
+#include "shell/cursor_state.h"
+
 #include "resources/resource_table.h"
 #include "window/thread_link.h"
 
@@ -81,3 +83,15 @@ CursorState GetCursorState() {
 }
 
 }  // namespace ce
+
+namespace ce::shell {
+
+void ResetCursorState() {
+    std::lock_guard lock(g_lock);
+    // The new device's server has never heard of this process's cursor.
+    g_cursor = nullptr;
+    g_showCount = 0;
+    g_waitShown = false;
+}
+
+}  // namespace ce::shell

@@ -1,4 +1,5 @@
 // Window classes and windows: creation, destruction, values, text and geometry.
+#include "shell/cursor_state.h"
 #include "window/thread_link.h"
 #include "window/timers.h"
 #include "window/window_records.h"
@@ -480,6 +481,7 @@ void ResetWindowClient() {
     window::ClearWindows();
     window::ClearClasses();
     window::ClearTimers();
+    shell::ResetCursorState();
     window::ThreadLink::Drop();
     // Every process has the built-in control classes, on whichever device it is.
     RegisterControlClasses();

@@ -265,9 +265,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 namespace ce {
 // Handheld control for tests and tools, not part of the platform API: forgets every window,
-// class and queued message of this process and closes the calling thread's connection, so that
-// the process can move to another device (the in-process test device uses it). The built-in
-// control classes are registered again at once.
+// class, queued message and the cursor state of this process and closes the calling thread's
+// connection, so that the process can move to another device (the in-process test device uses it).
+// The built-in control classes are registered again at once.
 void ResetWindowClient();
 
 // The screen scale of the device profile: 2 when the screen is 480 pixels wide or more, else 1.
