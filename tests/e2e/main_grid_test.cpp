@@ -129,11 +129,6 @@ long CellPixels(const Area& cell) {
 }
 
 TEST_F(MainGrid, GroupsOfTheMenuDocumentArePaintedInTheirCells) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault: in the address-sanitizer build main makes its grid window (it runs its loop
-    // with a handle) but `handheld windows` never lists it, so the scenario cannot start here.
-    GTEST_SKIP() << "main's window is not listed by the device server in this build";
-#endif
     // The grid without groups: painted over the whole window, and the picture to compare with.
     WriteMenu({});
     Area grid{};
