@@ -5,6 +5,7 @@
 // errors go to standard error, with a non-zero exit code.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,8 @@ bool TakeFlag(CommandArgs& args, const std::string& flag);
 
 // JSON output helpers: a quoted, escaped string.
 std::string JsonString(const std::string& text);
+
+// The whole of a host file; false when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text);
 
 }  // namespace handheld

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace handheld {
 namespace {
@@ -56,15 +55,6 @@ bool IsProfileName(const std::string& name) {
         if (!ok) return false;
     }
     return true;
-}
-
-bool ReadWholeFile(const fs::path& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream buffer;
-    buffer << file.rdbuf();
-    text = buffer.str();
-    return !file.bad();
 }
 
 int Create(CommandArgs& args) {

@@ -3,6 +3,7 @@
 // check of what Primset left.
 #include "device_image.h"
 
+#include "command.h"
 #include "file_laying.h"
 #include "install_keys.h"
 
@@ -22,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -128,15 +127,6 @@ bool MakeDeviceFolder(const std::u16string& devicePath, fs::path& host, std::str
     }
     host = hostPath;
     return true;
-}
-
-bool ReadWholeFile(const fs::path& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream buffer;
-    buffer << file.rdbuf();
-    text = buffer.str();
-    return !file.bad();
 }
 
 bool SameContent(const fs::path& a, const fs::path& b) {

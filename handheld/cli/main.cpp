@@ -4,7 +4,9 @@
 #include <ce/handheld.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace handheld {
@@ -93,6 +95,15 @@ std::string JsonString(const std::string& text) {
         }
     }
     return out + "\"";
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream buffer;
+    buffer << file.rdbuf();
+    text = buffer.str();
+    return !file.bad();
 }
 
 }  // namespace handheld
