@@ -6,6 +6,7 @@
 
 #include "shared/shell_document.h"
 #include "tests/support/handheld_runner.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +44,11 @@ class MainGrid : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(fs::exists(handheldtest::kHandheldBinary))
             << "build the handheld command first";
-        std::string pattern = (fs::temp_directory_path() / "e2e-grid-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
-        root_ = work_ / "device";
+        ASSERT_TRUE(scratch_.ok());
         StartDevice();
     }
     void TearDown() override {
-        if (!work_.empty()) {
-            Run({"stop"});
-            std::error_code ignored;
-            fs::remove_all(work_, ignored);
-        }
+        if (scratch_.ok()) Run({"stop"});
     }
 
     Result Run(const std::vector<std::string>& words) {
@@ -113,8 +107,9 @@ class MainGrid : public ::testing::Test {
         }
     }
 
-    fs::path work_;
-    fs::path root_;
+    handheldtest::ScratchFolder scratch_{"e2e-grid"};
+    const fs::path work_ = scratch_.path();
+    const fs::path root_ = work_ / "device";
 };
 
 // Cell 0..8 of a grid window: three columns and three rows of its rectangle.

@@ -2,6 +2,7 @@
 // the radio as JSON, switching it, making it fail, and the arguments the command refuses.
 #include "server/in_process_device.h"
 #include "tests/support/handheld_runner.h"
+#include "tests/support/scratch_folder.h"
 
 #include <ce/bluetooth.h>
 
@@ -106,17 +107,16 @@ TEST_F(BtCommand, MalformedArgumentsAreRefusedBeforeTheDeviceIsTouched) {
 }
 
 TEST(BtCommandWithoutDevice, SaysThereIsNoDevice) {
-    std::string pattern = (fs::temp_directory_path() / "bt-nodevice-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    handheldtest::ScratchFolder scratch("bt-nodevice");
+    ASSERT_TRUE(scratch.ok());
     for (const std::vector<std::string>& words : {std::vector<std::string>{"bt", "status"},
                                                   {"bt", "radio", "on"},
                                                   {"bt", "fail", "clear"}}) {
-        Result r = handheldtest::RunHandheld(pattern, pattern, words);
+        Result r = handheldtest::RunHandheld(scratch.path(), scratch.path(), words);
         EXPECT_NE(r.exitCode, 0) << words[1];
         EXPECT_TRUE(r.out.empty());
         EXPECT_NE(r.err.find("no device server"), std::string::npos) << r.err;
     }
-    fs::remove_all(pattern);
 }
 
 }  // namespace

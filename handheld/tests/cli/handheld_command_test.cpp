@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/handheld_runner.h"
+#include "tests/support/scratch_folder.h"
 
 #include <sys/wait.h>
 
@@ -28,14 +29,7 @@ class HandheldCommand : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kHandheld)) << "build the handheld target first: " << kHandheld;
-        std::string pattern = (fs::temp_directory_path() / "cli-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
-        root_ = work_ / "device";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
+        ASSERT_TRUE(scratch_.ok());
     }
 
     // Runs [environment] handheld --root ROOT words...
@@ -49,8 +43,9 @@ class HandheldCommand : public ::testing::Test {
         ASSERT_EQ(made.exitCode, 0) << made.err;
     }
 
-    fs::path work_;
-    fs::path root_;
+    handheldtest::ScratchFolder scratch_{"cli-test"};
+    const fs::path work_ = scratch_.path();
+    const fs::path root_ = work_ / "device";
 };
 
 TEST_F(HandheldCommand, CreateLaysOutADevice) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/handheld_runner.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,22 +15,15 @@ namespace fs = std::filesystem;
 
 class RunWithoutDisplay : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "display-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
-        root_ = work_ / "device";
-    }
-    void TearDown() override {
-        Run({"stop"});
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
+    void TearDown() override { Run({"stop"}); }
     handheldtest::Result Run(const std::vector<std::string>& words) {
         return handheldtest::RunHandheld(root_, work_, words,
                                          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     }
-    fs::path work_, root_;
+    handheldtest::ScratchFolder scratch_{"display-run"};
+    const fs::path work_ = scratch_.path();
+    const fs::path root_ = work_ / "device";
 };
 
 TEST_F(RunWithoutDisplay, FallsBackToHeadlessWithOneNotice) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/handheld_runner.h"
+#include "tests/support/scratch_folder.h"
 
 #include <sys/wait.h>
 
@@ -58,14 +59,7 @@ class InstallTest : public ::testing::Test {
                 << piece.target << " first (cmake --build " << kBuild.string() << " --target "
                 << piece.target << ")";
         }
-        std::string pattern = (fs::temp_directory_path() / "install-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
-        root_ = work_ / "device";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
+        ASSERT_TRUE(scratch_.ok());
     }
 
     // Runs handheld --root ROOT words...
@@ -89,8 +83,9 @@ class InstallTest : public ::testing::Test {
         return root_ / "fs/Program Files/Sonvane" / relative;
     }
 
-    fs::path work_;
-    fs::path root_;
+    handheldtest::ScratchFolder scratch_{"install-test"};
+    const fs::path work_ = scratch_.path();
+    const fs::path root_ = work_ / "device";
 };
 
 }  // namespace installtest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/handheld_runner.h"
+#include "tests/support/scratch_folder.h"
 
 #include <sys/wait.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,9 +34,9 @@ using Result = handheldtest::Result;
 class MsgBoxCommand : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "msgbox-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
+        scratch_ = std::make_unique<handheldtest::ScratchFolder>("msgbox-test");
+        ASSERT_TRUE(scratch_->ok());
+        work_ = scratch_->path();
         root_ = work_ / "device";
         Result started = Run({"run", "--headless", "--bare"});
         ASSERT_EQ(started.exitCode, 0) << started.err;
@@ -44,8 +46,7 @@ class MsgBoxCommand : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         Run({"stop"});
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
+        scratch_.reset();
     }
     void SetUp() override { ASSERT_TRUE(fs::exists(root_ / "device.sock")) << "no device"; }
 
@@ -76,10 +77,12 @@ class MsgBoxCommand : public ::testing::Test {
         return ReadFile(root_ / "fs" / "msgbox_result.txt");
     }
 
+    static std::unique_ptr<handheldtest::ScratchFolder> scratch_;
     static fs::path work_;
     static fs::path root_;
 };
 
+std::unique_ptr<handheldtest::ScratchFolder> MsgBoxCommand::scratch_;
 fs::path MsgBoxCommand::work_;
 fs::path MsgBoxCommand::root_;
 

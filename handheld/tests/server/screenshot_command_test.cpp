@@ -2,6 +2,7 @@
 // the windows painted, and clear refusals when there is no device or the file cannot be made.
 #include "server/in_process_device.h"
 #include "tests/support/handheld_runner.h"
+#include "tests/support/scratch_folder.h"
 
 #include <ce/gdi.h>
 #include <ce/window.h>
@@ -60,15 +61,10 @@ class ScreenshotCommand : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(handheldtest::kHandheldBinary)) << "build the handheld target";
-        std::string pattern = (fs::temp_directory_path() / "screenshot-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
+        ASSERT_TRUE(scratch_.ok());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
-    }
-    fs::path work_;
+    handheldtest::ScratchFolder scratch_{"screenshot"};
+    const fs::path work_ = scratch_.path();
 };
 
 TEST_F(ScreenshotCommand, SavesTheScreenAsAnRgbPngOfTheProfilesSize) {
