@@ -260,7 +260,9 @@ struct DeviceServer::State {
     // After every change: the foreground window's soft-key bar is the one shown. The bars' owners
     // learn it through WM_SHOWWINDOW, which also makes a newly shown bar paint itself.
     void ShowForegroundBar() {
-        for (uint32_t bar : menuBars.Apply(windows, focus.foreground())) {
+        const MenuBars::Changes changes = menuBars.Apply(windows, focus.foreground());
+        if (changes.raised) screenDirty = true;
+        for (uint32_t bar : changes.shownOrHidden) {
             const WindowRecord* w = windows.Find(bar);
             bool shown = w != nullptr && w->visible;
             if (!shown) focus.Hidden(bar);
@@ -294,6 +296,7 @@ struct DeviceServer::State {
                 record.parent = request.parent;
                 record.rect = request.rect;
                 record.style = request.style & ~static_cast<uint32_t>(WS_VISIBLE);
+                record.exStyle = request.exStyle;
                 uint32_t hwnd = record.className.empty() ? 0 : windows.Create(std::move(record));
                 AnswerResult(c, seq, hwnd, hwnd == 0 ? ERROR_INVALID_PARAMETER : 0);
                 return true;

@@ -73,7 +73,8 @@ void FocusState::Gone(const std::vector<uint32_t>& windows) {
 void FocusState::ActivateNext() {
     for (uint32_t h : windows_.ZOrder()) {
         const WindowRecord* w = windows_.Find(h);
-        if (h != foreground_ && w != nullptr && w->visible) {
+        // A soft-key bar lies in front of its window but is never the active window itself.
+        if (h != foreground_ && w != nullptr && w->visible && !(w->exStyle & WS_EX_NOACTIVATE)) {
             SetForeground(h);
             return;
         }

@@ -12,9 +12,9 @@ void MenuBars::SetWanted(uint32_t bar, bool wanted) {
     if (it != bars_.end()) it->second.wanted = wanted;
 }
 
-std::vector<uint32_t> MenuBars::Apply(WindowTable& windows, uint32_t foreground) {
-    std::vector<uint32_t> changed;
-    if (bars_.empty()) return changed;
+MenuBars::Changes MenuBars::Apply(WindowTable& windows, uint32_t foreground) {
+    Changes changes;
+    if (bars_.empty()) return changes;
     uint32_t chosen = 0;
     uint64_t newest = 0;
     for (auto it = bars_.begin(); it != bars_.end();) {
@@ -36,10 +36,14 @@ std::vector<uint32_t> MenuBars::Apply(WindowTable& windows, uint32_t foreground)
         bool show = hwnd == chosen;
         if (w->visible != show) {
             w->visible = show;
-            changed.push_back(hwnd);
+            changes.shownOrHidden.push_back(hwnd);
         }
     }
-    return changed;
+    if (chosen != 0 && windows.ZOrder().front() != chosen) {
+        windows.BringToFront(chosen);
+        changes.raised = true;
+    }
+    return changes;
 }
 
 }  // namespace handheld

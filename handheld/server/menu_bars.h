@@ -1,6 +1,8 @@
 // The soft-key bars of every program and the window each belongs to. The screen has room for
 // one bar, so the server decides which one shows: the newest bar, still wanted by its program,
 // that belongs to the foreground top-level window (the window itself or one of its children).
+// The bar shown lies in front of every window, so a full-screen page's own bar covers the
+// bottom of the page and a window brought back to the front brings its bar with it.
 // A program that creates or shows a bar only says that it wants it; switching the foreground,
 // in whatever process, switches the bars. The rule lives here, beside the foreground, because
 // no single program knows the other programs' bars.
@@ -22,9 +24,13 @@ class MenuBars {
     // The program showed (true) or hid (false) its bar.
     void SetWanted(uint32_t bar, bool wanted);
 
-    // Shows the bar the rule picks and hides the others, in the window table; the bars whose
-    // visibility changed. Bars whose windows are gone are forgotten on the way.
-    std::vector<uint32_t> Apply(WindowTable& windows, uint32_t foreground);
+    struct Changes {
+        std::vector<uint32_t> shownOrHidden;  // the bars whose visibility changed
+        bool raised = false;                  // the bar shown was moved to the front
+    };
+    // Shows the bar the rule picks, in front of every window, and hides the others, in the
+    // window table. Bars whose windows are gone are forgotten on the way.
+    Changes Apply(WindowTable& windows, uint32_t foreground);
 
   private:
     struct Bar {

@@ -28,6 +28,7 @@ struct WindowRecord {
     uint32_t parent = 0;
     proto::WireRect rect{};  // in the parent's client coordinates
     uint32_t style = 0;
+    uint32_t exStyle = 0;  // WS_EX_NOACTIVATE windows (soft-key bars) never become active
     bool visible = false;
 };
 

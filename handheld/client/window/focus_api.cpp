@@ -37,8 +37,9 @@ proto::InputState State() {
 extern "C" {
 
 BOOL SetForegroundWindow(HWND hwnd) {
-    // Bit 0 asks the handheld to bring the window's owned windows forward as well; windows
-    // here own none, so the handle without it is meant.
+    // Bit 0 asks the handheld to bring the window's owned windows forward as well. The only
+    // owned windows here are soft-key bars, and the device server brings the foreground
+    // window's bar to the front whether the bit is set or not, so the handle without it is meant.
     uint32_t handle = FromHwnd(hwnd) & ~1u;
     if (handle == 0 || !IsWindow(ToHwnd(handle))) return FALSE;
     Change(proto::kSetForeground, ToHwnd(handle));

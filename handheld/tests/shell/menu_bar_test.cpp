@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -31,10 +32,33 @@ const CE_RESOURCE_TABLE kResources = {kMenus, CE_COUNTOF(kMenus), kIcons, 1, kSt
 CE_RESOURCE_TABLE_REGISTER(kResources);
 
 std::vector<WPARAM> g_commands;
+// The last command that reached the other program's window (its own thread).
+std::atomic<WPARAM> g_otherCommand{0};
 
 LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) g_commands.push_back(wParam);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK OtherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) g_otherCommand = wParam;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A full-screen page that makes its bar of menu 99 while it is created, before it is shown:
+// the page comes to the front after its bar, as main's pages do.
+LRESULT CALLBACK FullScreenPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) {
+        SHMENUBARINFO info{};
+        info.cbSize = 36;
+        info.hwndParent = hwnd;
+        info.dwFlags = SHCMBF_HMENU;
+        info.nToolBarId = 99;
+        info.hInstRes = GetModuleHandleW(nullptr);
+        SHCreateMenuBar(&info);
+        return 0;
+    }
+    return PageProc(hwnd, msg, wParam, lParam);
 }
 
 class ShellTest : public ::testing::Test {
@@ -65,6 +89,25 @@ class ShellTest : public ::testing::Test {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
+    // A tap of the stylus through the device's input, as a person's finger gives it.
+    void Tap(int x, int y) {
+        if (!visitor_.connected()) {
+            std::string error;
+            ASSERT_TRUE(visitor_.Connect(device_.root(), error)) << error;
+        }
+        ASSERT_TRUE(visitor_.SendInput(proto::kStylusDown, x, y, 0));
+        ASSERT_TRUE(visitor_.SendInput(proto::kStylusUp, x, y, 0));
+    }
+    // Handles this thread's messages until `done` holds (a bounded wait for another thread).
+    template <typename Condition>
+    bool PumpUntil(Condition done) {
+        for (int round = 0; round < 2000 && !done(); ++round) {
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    handheld::AutomationClient visitor_;
     handheld::InProcessDevice device_;
     HWND page_ = nullptr;
 };
@@ -136,7 +179,7 @@ class OtherProgram {
     explicit OtherProgram(UINT menu) {
         thread_ = std::thread([this, menu] {
             WNDCLASSW wc{};
-            wc.lpfnWndProc = PageProc;
+            wc.lpfnWndProc = OtherProc;
             wc.lpszClassName = u"OtherPage";
             RegisterClassW(&wc);
             HWND page =
@@ -208,6 +251,54 @@ TEST_F(ShellTest, TheForegroundWindowsBarIsTheOneShown) {
     other.Close();  // its window goes: this window is in front again, with its bar
     EXPECT_EQ(GetForegroundWindow(), page_);
     EXPECT_TRUE(IsWindowVisible(mine.hwndMB));
+}
+
+TEST_F(ShellTest, ATapOnTheBottomRowReachesTheBarOfTheWindowInFront) {
+    SHMENUBARINFO mine = BarInfo(5001);  // Today | Exit
+    ASSERT_TRUE(SHCreateMenuBar(&mine));
+    OtherProgram other(99);  // OK | Cancel, in front of this window
+    ASSERT_NE(other.bar(), nullptr);
+    g_otherCommand = 0;
+
+    // The other program's bar is the one in front: its left key answers.
+    ASSERT_NO_FATAL_FAILURE(Tap(20, 310));
+    EXPECT_TRUE(PumpUntil([] { return g_otherCommand == 17744; })) << g_otherCommand;
+
+    // This window brought back brings its bar in front of the other program's window.
+    SetForegroundWindow(page_);
+    ASSERT_NO_FATAL_FAILURE(Tap(220, 310));
+    EXPECT_TRUE(PumpUntil([] { return !g_commands.empty(); }));
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{5005}));
+
+    // And with bit 0 set, as a second start of a program asks for it.
+    g_commands.clear();
+    SetForegroundWindow(other.window());
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(page_) | 1));
+    ASSERT_NO_FATAL_FAILURE(Tap(20, 310));
+    EXPECT_TRUE(PumpUntil([] { return !g_commands.empty(); }));
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{5004}));
+}
+
+TEST_F(ShellTest, AFullScreenPagesOwnBarLiesAboveThePage) {
+    SHMENUBARINFO grid = BarInfo(5001);
+    ASSERT_TRUE(SHCreateMenuBar(&grid));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = FullScreenPageProc;
+    wc.lpszClassName = u"FullScreenPage";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND page = CreateWindowExW(0, u"FullScreenPage", u"TextInput", WS_VISIBLE, 0, 0, 240, 320,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(IsWindowVisible(grid.hwndMB));
+
+    ASSERT_NO_FATAL_FAILURE(Tap(220, 310));  // the right key: Cancel
+    EXPECT_TRUE(PumpUntil([] { return !g_commands.empty(); }));
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{17745}));
+
+    // The page goes with its bar: the grid is active again, never the page's leftover bar.
+    DestroyWindow(page);
+    EXPECT_EQ(GetForegroundWindow(), page_);
+    EXPECT_TRUE(IsWindowVisible(grid.hwndMB));
 }
 
 TEST_F(ShellTest, AHiddenBarStaysHiddenUntilItsProgramShowsIt) {
