@@ -324,56 +324,64 @@ struct MenuBarOwner {
     uint32_t unused;
 };
 
-// ---- the catalogue
-// ------------------------------------------------------------------------------- X(name, payload
-// struct). The order fixes the message ids; append new messages at the end.
-#define CE_PROTOCOL_MESSAGES(X)           \
-    X(Hello, Hello)                       \
-    X(Result, Result)                     \
-    X(CreateWindow, CreateWindow)         \
-    X(DestroyWindow, WindowRef)           \
-    X(SetWindowText, SetWindowText)       \
-    X(MoveWindow, MoveWindow)             \
-    X(SetWindowValue, SetWindowValue)     \
-    X(QueryWindow, WindowRef)             \
-    X(WindowInfo, WindowInfo)             \
-    X(FindWindow, FindWindow)             \
-    X(ListWindow, ListAt)                 \
-    X(RegisterMessage, RegisterMessage)   \
-    X(SendMessage, SendMessage)           \
-    X(PostMessage, SendMessage)           \
-    X(DeliverSend, DeliverSend)           \
-    X(ReplyMessage, ReplyMessage)         \
-    X(DeliverPost, DeliverPost)           \
-    X(WindowGone, WindowGone)             \
-    X(InvalidateWindow, InvalidateWindow) \
-    X(SetInputState, SetInputState)       \
-    X(GetInputState, Empty)               \
-    X(InputState, InputState)             \
-    X(EventCreate, EventCreate)           \
-    X(EventOpened, EventOpened)           \
-    X(EventChange, EventChange)           \
-    X(EventWait, EventWait)               \
-    X(EventQuery, EventQuery)             \
-    X(Spawn, Spawn)                       \
-    X(ListProcess, ListAt)                \
-    X(ProcessEntry, ProcessEntry)         \
-    X(TerminateProcess, ProcessRef)       \
-    X(QueryProcess, ProcessRef)           \
-    X(Input, Input)                       \
-    X(StopDevice, Empty)                  \
-    X(AttachSurface, AttachSurface)       \
-    X(SurfaceDamage, SurfaceDamage)       \
-    X(DisplayState, DisplayState)         \
-    X(MapScreen, Empty)                   \
-    X(ScreenMapped, ScreenMapped)         \
-    X(BthGetMode, Empty)                  \
-    X(BthSetMode, BthMode)                \
-    X(BthRadioFault, BthRadioFault)       \
-    X(MenuBarOwner, MenuBarOwner)
+// ---- the catalogue ---------------------------------------------------------------------------
+// X(name, payload struct, way, answer, sender), one row a message, as a .ipc line says it:
+//   way     ToServer (a request or notice of a client), ToClient (an answer or a notice of the
+//           server), Both (travels to the server, which hands it on to another client).
+//   answer  the message that answers it (Result, WindowInfo, ...), or None for a notice that
+//           nobody answers. Any request may instead be refused with a Result carrying an error.
+//   sender  Anyone, or Automation: only the automation endpoint (the handheld command, a test's
+//           automation client) may send it; a program that does is refused ERROR_ACCESS_DENIED.
+// The server's dispatch is built from these rows (server/request_dispatch.cpp): a ToServer row
+// without its handler On<name> does not compile. The order fixes the message ids; append new
+// messages at the end.
+#define CE_PROTOCOL_MESSAGES(X)                                   \
+    X(Hello, Hello, ToServer, Result, Anyone)                     \
+    X(Result, Result, ToClient, None, Anyone)                     \
+    X(CreateWindow, CreateWindow, ToServer, Result, Anyone)       \
+    X(DestroyWindow, WindowRef, ToServer, Result, Anyone)         \
+    X(SetWindowText, SetWindowText, ToServer, Result, Anyone)     \
+    X(MoveWindow, MoveWindow, ToServer, Result, Anyone)           \
+    X(SetWindowValue, SetWindowValue, ToServer, Result, Anyone)   \
+    X(QueryWindow, WindowRef, ToServer, WindowInfo, Anyone)       \
+    X(WindowInfo, WindowInfo, ToClient, None, Anyone)             \
+    X(FindWindow, FindWindow, ToServer, Result, Anyone)           \
+    X(ListWindow, ListAt, ToServer, WindowInfo, Anyone)           \
+    X(RegisterMessage, RegisterMessage, ToServer, Result, Anyone) \
+    X(SendMessage, SendMessage, ToServer, Result, Anyone)         \
+    X(PostMessage, SendMessage, ToServer, None, Anyone)           \
+    X(DeliverSend, DeliverSend, ToClient, None, Anyone)           \
+    X(ReplyMessage, ReplyMessage, ToServer, None, Anyone)         \
+    X(DeliverPost, DeliverPost, ToClient, None, Anyone)           \
+    X(WindowGone, WindowGone, ToClient, None, Anyone)             \
+    X(InvalidateWindow, InvalidateWindow, Both, None, Anyone)     \
+    X(SetInputState, SetInputState, ToServer, Result, Anyone)     \
+    X(GetInputState, Empty, ToServer, InputState, Anyone)         \
+    X(InputState, InputState, ToClient, None, Anyone)             \
+    X(EventCreate, EventCreate, ToServer, EventOpened, Anyone)    \
+    X(EventOpened, EventOpened, ToClient, None, Anyone)           \
+    X(EventChange, EventChange, ToServer, Result, Anyone)         \
+    X(EventWait, EventWait, ToServer, Result, Anyone)             \
+    X(EventQuery, EventQuery, ToServer, Result, Automation)       \
+    X(Spawn, Spawn, ToServer, Result, Anyone)                     \
+    X(ListProcess, ListAt, ToServer, ProcessEntry, Anyone)        \
+    X(ProcessEntry, ProcessEntry, ToClient, None, Anyone)         \
+    X(TerminateProcess, ProcessRef, ToServer, Result, Anyone)     \
+    X(QueryProcess, ProcessRef, ToServer, Result, Anyone)         \
+    X(Input, Input, ToServer, Result, Automation)                 \
+    X(StopDevice, Empty, ToServer, Result, Automation)            \
+    X(AttachSurface, AttachSurface, ToServer, None, Anyone)       \
+    X(SurfaceDamage, SurfaceDamage, ToServer, None, Anyone)       \
+    X(DisplayState, DisplayState, ToServer, None, Anyone)         \
+    X(MapScreen, Empty, ToServer, ScreenMapped, Automation)       \
+    X(ScreenMapped, ScreenMapped, ToClient, None, Anyone)         \
+    X(BthGetMode, Empty, ToServer, Result, Anyone)                \
+    X(BthSetMode, BthMode, ToServer, Result, Anyone)              \
+    X(BthRadioFault, BthRadioFault, ToServer, Result, Automation) \
+    X(MenuBarOwner, MenuBarOwner, ToServer, Result, Anyone)
 
 enum class MessageId : uint32_t {
-#define CE_PROTOCOL_ID(name, payload) name,
+#define CE_PROTOCOL_ID(name, payload, way, answer, sender) name,
     CE_PROTOCOL_MESSAGES(CE_PROTOCOL_ID)
 #undef CE_PROTOCOL_ID
         Count
@@ -382,13 +390,72 @@ enum class MessageId : uint32_t {
 // The payload struct of each message id, for the codec's templates.
 template <MessageId id>
 struct PayloadOf;
-#define CE_PROTOCOL_PAYLOAD(name, payload) \
-    template <>                            \
-    struct PayloadOf<MessageId::name> {    \
-        using Type = payload;              \
+#define CE_PROTOCOL_PAYLOAD(name, payload, way, answer, sender) \
+    template <>                                                 \
+    struct PayloadOf<MessageId::name> {                         \
+        using Type = payload;                                   \
     };
 CE_PROTOCOL_MESSAGES(CE_PROTOCOL_PAYLOAD)
 #undef CE_PROTOCOL_PAYLOAD
+
+// ---- what the rows say, for the codec, the server's dispatch and the clients -----------------
+// Which way a message travels (the `way` column).
+enum class Way : uint8_t { ToServer, ToClient, Both };
+// Who may send a message to the server (the `sender` column).
+enum class Sender : uint8_t { Anyone, Automation };
+// The `answer` column: a message id, or None (a notice) stored as MessageId::Count.
+namespace answers {
+#define CE_PROTOCOL_ANSWER(name, payload, way, answer, sender) \
+    constexpr MessageId name = MessageId::name;
+CE_PROTOCOL_MESSAGES(CE_PROTOCOL_ANSWER)
+#undef CE_PROTOCOL_ANSWER
+constexpr MessageId None = MessageId::Count;
+}  // namespace answers
+
+struct Row {
+    Way way;
+    MessageId answer;
+    Sender sender;
+};
+constexpr Row kRows[] = {
+#define CE_PROTOCOL_ROW(name, payload, way, answer, sender) \
+    {Way::way, answers::answer, Sender::sender},
+    CE_PROTOCOL_MESSAGES(CE_PROTOCOL_ROW)
+#undef CE_PROTOCOL_ROW
+};
+static_assert(sizeof kRows / sizeof kRows[0] == static_cast<size_t>(MessageId::Count));
+
+constexpr const Row& RowOf(MessageId id) {
+    return kRows[static_cast<uint32_t>(id)];
+}
+constexpr bool TravelsToServer(MessageId id) {
+    return RowOf(id).way != Way::ToClient;
+}
+constexpr bool TravelsToClient(MessageId id) {
+    return RowOf(id).way != Way::ToServer;
+}
+constexpr bool AutomationOnly(MessageId id) {
+    return RowOf(id).sender == Sender::Automation;
+}
+// The message that answers request Id (answers::None for a notice).
+template <MessageId Id>
+constexpr MessageId kAnswerOf = RowOf(Id).answer;
+template <MessageId Id>
+constexpr bool kIsRequest = TravelsToServer(Id) && kAnswerOf<Id> != answers::None;
+template <MessageId Id>
+constexpr bool kIsNotice = TravelsToServer(Id) && kAnswerOf<Id> == answers::None;
+// The payload of request Id's answer; NoAnswer for a notice.
+struct NoAnswer {};
+template <MessageId AnswerId>
+struct AnswerPayload {
+    using Type = typename PayloadOf<AnswerId>::Type;
+};
+template <>
+struct AnswerPayload<answers::None> {
+    using Type = NoAnswer;
+};
+template <MessageId Id>
+using AnswerOf = typename AnswerPayload<kAnswerOf<Id>>::Type;
 
 // Messages that travel with exactly one file descriptor (SCM_RIGHTS); every other message
 // travels with none.
@@ -401,7 +468,7 @@ struct FrameHeader {
     uint32_t seq;  // request number; answers repeat it, server notices use 0
 };
 
-#define CE_PROTOCOL_CHECK(name, payload)                                           \
+#define CE_PROTOCOL_CHECK(name, payload, way, answer, sender)                      \
     static_assert(std::is_trivially_copyable_v<payload>, #payload " must be POD"); \
     static_assert(sizeof(FrameHeader) + sizeof(payload) <= kMaxFrame, #payload " too large");
 CE_PROTOCOL_MESSAGES(CE_PROTOCOL_CHECK)

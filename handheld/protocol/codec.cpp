@@ -86,7 +86,8 @@ bool CheckErased(const void* payload) {
 }
 
 constexpr Rule kRules[] = {
-#define CE_PROTOCOL_RULE(name, payload) {sizeof(payload), &CheckErased<payload>},
+#define CE_PROTOCOL_RULE(name, payload, way, answer, sender) \
+    {sizeof(payload), &CheckErased<payload>},
     CE_PROTOCOL_MESSAGES(CE_PROTOCOL_RULE)
 #undef CE_PROTOCOL_RULE
 };
@@ -106,6 +107,8 @@ const char* DecodeErrorText(DecodeError error) {
             return "payload size does not match the message";
         case DecodeError::kBadField:
             return "field out of range";
+        case DecodeError::kWrongWay:
+            return "message travelling the wrong way";
     }
     return "?";
 }
@@ -121,6 +124,13 @@ DecodeError Decode(const void* data, size_t size, Frame& out) {
     std::memcpy(out.payload, static_cast<const unsigned char*>(data) + sizeof header, rule.size);
     if (!rule.check(out.payload)) return DecodeError::kBadField;
     return DecodeError::kNone;
+}
+
+DecodeError Decode(const void* data, size_t size, Toward toward, Frame& out) {
+    DecodeError error = Decode(data, size, out);
+    if (error != DecodeError::kNone) return error;
+    bool fits = toward == Toward::Server ? TravelsToServer(out.Id()) : TravelsToClient(out.Id());
+    return fits ? DecodeError::kNone : DecodeError::kWrongWay;
 }
 
 }  // namespace proto

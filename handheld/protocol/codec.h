@@ -17,7 +17,11 @@ enum class DecodeError {
     kUnknownId,  // id outside the catalogue
     kWrongSize,  // payload size differs from the message's struct
     kBadField,   // a text length or enumerated field out of range
+    kWrongWay,   // a message that never travels towards this side (see Way in catalogue.h)
 };
+// The side a frame arrives at: the device server, or a client (a program's thread, the
+// automation endpoint).
+enum class Toward { Server, Client };
 const char* DecodeErrorText(DecodeError error);
 
 // A decoded frame. The payload is copied into aligned storage so that As<T>() is safe.
@@ -32,7 +36,10 @@ struct Frame {
     }
 };
 
+// Checks the frame's shape only (any way); the sockets use the overload below.
 DecodeError Decode(const void* data, size_t size, Frame& out);
+// As above, and refuses a message whose catalogue row never travels towards `toward`.
+DecodeError Decode(const void* data, size_t size, Toward toward, Frame& out);
 
 // Encodes message Id into out (at least kMaxFrame bytes); returns the frame size.
 template <MessageId Id>
@@ -53,6 +60,16 @@ Packet Pack(uint32_t seq, const typename PayloadOf<Id>::Type& payload) {
     Packet packet;
     packet.size = Encode<Id>(seq, payload, packet.bytes);
     return packet;
+}
+
+// The typed answer of request Id: true, with answer filled, when frame is the answer the
+// catalogue names for Id; false for anything else (a refusal: a Result carrying an error).
+template <MessageId Id>
+requires kIsRequest<Id>
+bool ReadAnswer(const Frame& frame, AnswerOf<Id>& answer) {
+    if (frame.Id() != kAnswerOf<Id>) return false;
+    std::memcpy(&answer, frame.payload, sizeof answer);
+    return true;
 }
 
 // Text fields: SetText truncates to the capacity; GetText reads a validated field.

@@ -89,7 +89,7 @@ ssize_t SendPacketWithFd(int fd, const Packet& packet, int attached, int flags) 
     }
 }
 
-ReceiveStatus ReceiveFrame(int fd, Frame& frame, bool wait, int* attached) {
+ReceiveStatus ReceiveFrame(int fd, Toward toward, Frame& frame, bool wait, int* attached) {
     unsigned char buffer[kMaxFrame + 1];
     // Room for more descriptors than any frame may carry, so that extra ones arrive (and are
     // closed) instead of being cut off unseen.
@@ -126,7 +126,7 @@ ReceiveStatus ReceiveFrame(int fd, Frame& frame, bool wait, int* attached) {
         if (got == 0) return refuse(ReceiveStatus::kClosed);
         if ((message.msg_flags & MSG_CTRUNC) != 0) return refuse(ReceiveStatus::kBadFrame);
         if (static_cast<size_t>(got) > kMaxFrame) return refuse(ReceiveStatus::kBadFrame);
-        if (Decode(buffer, static_cast<size_t>(got), frame) != DecodeError::kNone) {
+        if (Decode(buffer, static_cast<size_t>(got), toward, frame) != DecodeError::kNone) {
             return refuse(ReceiveStatus::kBadFrame);
         }
         size_t expected = CarriesFd(frame.Id()) ? 1 : 0;

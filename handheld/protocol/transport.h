@@ -25,11 +25,12 @@ bool SendPacket(int fd, const Packet& packet);
 ssize_t SendPacketWithFd(int fd, const Packet& packet, int attached, int flags = 0);
 
 enum class ReceiveStatus { kFrame, kWouldBlock, kClosed, kBadFrame };
-// Receives one frame. A frame longer than kMaxFrame or failing Decode is kBadFrame, and so is
+// Receives one frame arriving at `toward`. A frame longer than kMaxFrame or failing Decode
+// (including a message that never travels that way) is kBadFrame, and so is
 // a frame whose descriptors do not match CarriesFd of its message: a message that carries one
 // must come with exactly one, every other with none. Descriptors of a bad frame are closed.
 // A frame that carries one is accepted only by a caller that passes attached, which then
 // owns it (opened close-on-exec); otherwise it is a bad frame too.
-ReceiveStatus ReceiveFrame(int fd, Frame& frame, bool wait, int* attached = nullptr);
+ReceiveStatus ReceiveFrame(int fd, Toward toward, Frame& frame, bool wait, int* attached = nullptr);
 
 }  // namespace proto

@@ -63,7 +63,7 @@ bool AutomationClient::Connect(const std::string& deviceRoot, std::string& error
     auto hello = proto::Zeroed<proto::Hello>();
     hello.threadId = static_cast<int32_t>(getpid());
     hello.automation = 1;
-    proto::Frame answer;
+    proto::Result answer{};
     if (!Request<MessageId::Hello>(hello, answer)) {
         error = "the device server did not answer";
         close(fd_);
@@ -77,7 +77,9 @@ bool AutomationClient::RequestPacket(const proto::Packet& packet, uint32_t seq,
                                      proto::Frame& answer) {
     if (fd_ < 0 || !proto::SendPacket(fd_, packet)) return false;
     for (;;) {
-        if (proto::ReceiveFrame(fd_, answer, true) != proto::ReceiveStatus::kFrame) return false;
+        if (proto::ReceiveFrame(fd_, proto::Toward::Client, answer, true) !=
+            proto::ReceiveStatus::kFrame)
+            return false;
         if (answer.header.seq == seq) return true;
         // Window notices are of no interest here.
     }
@@ -88,12 +90,8 @@ std::vector<WindowSummary> AutomationClient::Windows() {
     for (uint32_t index = 0;; ++index) {
         auto at = proto::Zeroed<proto::ListAt>();
         at.index = index;
-        proto::Frame answer;
-        if (!Request<MessageId::ListWindow>(at, answer) || answer.Id() != MessageId::WindowInfo) {
-            break;
-        }
-        const auto& info = answer.As<proto::WindowInfo>();
-        if (!info.exists) break;
+        proto::WindowInfo info{};
+        if (!Request<MessageId::ListWindow>(at, info) || !info.exists) break;
         list.push_back(WindowSummary{info.hwnd, proto::GetText(info.className),
                                      proto::GetText(info.title), info.pid, info.screenRect,
                                      info.visible != 0, info.parent});
@@ -106,13 +104,8 @@ std::vector<ProcessSummary> AutomationClient::Processes() {
     for (uint32_t index = 0;; ++index) {
         auto at = proto::Zeroed<proto::ListAt>();
         at.index = index;
-        proto::Frame answer;
-        if (!Request<MessageId::ListProcess>(at, answer) ||
-            answer.Id() != MessageId::ProcessEntry) {
-            break;
-        }
-        const auto& entry = answer.As<proto::ProcessEntry>();
-        if (!entry.exists) break;
+        proto::ProcessEntry entry{};
+        if (!Request<MessageId::ListProcess>(at, entry) || !entry.exists) break;
         list.push_back(ProcessSummary{entry.pid, proto::GetText(entry.program),
                                       entry.startedByDevice != 0, proto::GetText(entry.args)});
     }
@@ -176,7 +169,8 @@ bool AutomationClient::MapScreen(ScreenMapping& out, std::string& error) {
     proto::Frame answer;
     int fd = -1;
     for (;;) {
-        if (proto::ReceiveFrame(fd_, answer, true, &fd) != proto::ReceiveStatus::kFrame) {
+        if (proto::ReceiveFrame(fd_, proto::Toward::Client, answer, true, &fd) !=
+            proto::ReceiveStatus::kFrame) {
             error = "the device server is gone";
             return false;
         }

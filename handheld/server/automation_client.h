@@ -74,18 +74,21 @@ class AutomationClient {
     bool Connect(const std::string& deviceRoot, std::string& error);
     bool connected() const { return fd_ >= 0; }
 
+    // A request and its answer, of the type its catalogue row names; false when the server is
+    // gone or refused it.
     template <proto::MessageId Id>
-    bool Request(const typename proto::PayloadOf<Id>::Type& payload, proto::Frame& answer) {
+    requires proto::kIsRequest<Id>
+    bool Request(const typename proto::PayloadOf<Id>::Type& payload, proto::AnswerOf<Id>& answer) {
         uint32_t seq = ++seq_;
-        return RequestPacket(proto::Pack<Id>(seq, payload), seq, answer);
+        proto::Frame frame;
+        return RequestPacket(proto::Pack<Id>(seq, payload), seq, frame) &&
+               proto::ReadAnswer<Id>(frame, answer);
     }
     // A request answered by a Result; false when the server is gone.
     template <proto::MessageId Id>
-    bool RequestResult(const typename proto::PayloadOf<Id>::Type& payload, proto::Result& result) {
-        proto::Frame answer;
-        if (!Request<Id>(payload, answer) || answer.Id() != proto::MessageId::Result) return false;
-        result = answer.As<proto::Result>();
-        return true;
+    requires(proto::kAnswerOf<Id> == proto::MessageId::Result) bool RequestResult(
+        const typename proto::PayloadOf<Id>::Type& payload, proto::Result& result) {
+        return Request<Id>(payload, result);
     }
 
     std::vector<WindowSummary> Windows();

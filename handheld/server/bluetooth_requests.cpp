@@ -1,41 +1,24 @@
-// The Bluetooth requests: BthGetMode, BthSetMode and the radio's failure injection.
+// The Bluetooth requests, answered from the stack's radio.
 #include "server/bluetooth_requests.h"
-
-#include <ce/types.h>
 
 namespace handheld {
 
-using proto::MessageId;
+void OnBthGetMode(Request<MessageId::BthGetMode>& r) {
+    r.Answer(r.device.radio.mode());
+}
 
-proto::Result AnswerBluetoothRequest(BluetoothRadio& radio, const proto::Frame& frame,
-                                     bool automation) {
-    auto result = proto::Zeroed<proto::Result>();
-    switch (frame.Id()) {
-        case MessageId::BthGetMode:
-            result.value = radio.mode();
-            break;
-        case MessageId::BthSetMode: {
-            bool changed = false;
-            result.error = radio.SetMode(frame.As<proto::BthMode>().mode, changed);
-            result.value = changed ? 1 : 0;
-            break;
-        }
-        case MessageId::BthRadioFault: {
-            // A program of the device cannot break its own radio; only the test bench can.
-            if (!automation) {
-                result.error = ERROR_ACCESS_DENIED;
-                break;
-            }
-            const auto& fault = frame.As<proto::BthRadioFault>();
-            radio.InjectFailure(fault.error, fault.count);
-            result.value = 1;
-            break;
-        }
-        default:
-            result.error = ERROR_NOT_SUPPORTED;
-            break;
-    }
-    return result;
+// An unknown mode is refused with ERROR_INVALID_PARAMETER; the caller is not dropped.
+void OnBthSetMode(Request<MessageId::BthSetMode>& r) {
+    bool changed = false;
+    uint32_t error = r.device.radio.SetMode(r.payload.mode, changed);
+    r.Answer(changed ? 1 : 0, error);
+}
+
+// A program of the device cannot break its own radio; only the test bench can (the dispatch
+// lets only the automation endpoint send it).
+void OnBthRadioFault(Request<MessageId::BthRadioFault>& r) {
+    r.device.radio.InjectFailure(r.payload.error, r.payload.count);
+    r.Answer(1);
 }
 
 }  // namespace handheld

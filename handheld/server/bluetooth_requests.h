@@ -1,15 +1,13 @@
-// The device server's answers to the Bluetooth requests of its connections (the radio's mode and
-// the failure injected into it), kept out of the dispatch so that the stack grows here.
+// The Bluetooth requests: the radio's mode and the failure injected into it. The stack grows
+// here, one handler per request.
 #pragma once
 
-#include "protocol/codec.h"
-#include "server/bluetooth_radio.h"
+#include "server/request_context.h"
 
 namespace handheld {
 
-// The answer to a Bluetooth request. automation: the connection is the handheld command or a
-// test's automation client, the only ones that may inject failures.
-proto::Result AnswerBluetoothRequest(BluetoothRadio& radio, const proto::Frame& frame,
-                                     bool automation);
+void OnBthGetMode(Request<MessageId::BthGetMode>& r);
+void OnBthSetMode(Request<MessageId::BthSetMode>& r);
+void OnBthRadioFault(Request<MessageId::BthRadioFault>& r);
 
 }  // namespace handheld

@@ -57,12 +57,8 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     for (uint32_t index = 0;; ++index) {
         auto at = proto::Zeroed<proto::ListAt>();
         at.index = index;
-        proto::Frame answer;
-        if (!link->Request<MessageId::ListProcess>(at, answer) ||
-            answer.Id() != MessageId::ProcessEntry) {
-            return INVALID_HANDLE_VALUE;
-        }
-        const auto& listed = answer.As<proto::ProcessEntry>();
+        proto::ProcessEntry listed{};
+        if (!link->Request<MessageId::ListProcess>(at, listed)) return INVALID_HANDLE_VALUE;
         if (!listed.exists) break;
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;

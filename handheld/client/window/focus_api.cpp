@@ -23,12 +23,9 @@ HWND Change(proto::InputStateOp op, HWND hwnd) {
 proto::InputState State() {
     auto state = proto::Zeroed<proto::InputState>();
     ThreadLink* link = ThreadLink::Get();
-    proto::Frame answer;
-    if (link != nullptr &&
-        link->Request<MessageId::GetInputState>(proto::Zeroed<proto::Empty>(), answer) &&
-        answer.Id() == MessageId::InputState) {
-        state = answer.As<proto::InputState>();
-    }
+    // Left empty when the server is gone.
+    if (link != nullptr)
+        link->Request<MessageId::GetInputState>(proto::Zeroed<proto::Empty>(), state);
     return state;
 }
 

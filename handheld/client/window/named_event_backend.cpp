@@ -27,13 +27,11 @@ uint32_t Open(const WCHAR* name, BOOL manualReset, BOOL initialState, bool openO
     request.manualReset = manualReset != FALSE;
     request.initialState = initialState != FALSE;
     request.openOnly = openOnly;
-    proto::Frame answer;
-    if (!link->Request<MessageId::EventCreate>(request, answer) ||
-        answer.Id() != MessageId::EventOpened) {
+    proto::EventOpened opened{};
+    if (!link->Request<MessageId::EventCreate>(request, opened)) {
         *error = ERROR_BROKEN_PIPE;
         return 0;
     }
-    const auto& opened = answer.As<proto::EventOpened>();
     if (existed != nullptr) *existed = opened.existed ? TRUE : FALSE;
     *error = opened.error;
     return opened.id;

@@ -61,7 +61,7 @@ ThreadLink* ThreadLink::Get() {
     auto hello = proto::Zeroed<proto::Hello>();
     hello.threadId = static_cast<int32_t>(syscall(SYS_gettid));
     proto::SetText(hello.program, ModulePath());
-    proto::Frame answer;
+    proto::Result answer{};
     if (!link->Request<proto::MessageId::Hello>(hello, answer)) {
         SetLastError(ERROR_NOT_READY);
         return nullptr;
@@ -101,7 +101,7 @@ bool ThreadLink::AwaitAnswer(uint32_t seq, proto::Frame& answer) {
         }
         if (broken_) return false;
         proto::Frame frame;
-        auto status = proto::ReceiveFrame(fd_, frame, true);
+        auto status = proto::ReceiveFrame(fd_, proto::Toward::Client, frame, true);
         if (status != proto::ReceiveStatus::kFrame) {
             broken_ = true;
             return false;
@@ -127,7 +127,7 @@ bool ThreadLink::Pump(int timeoutMs) {
     }
     for (;;) {
         proto::Frame frame;
-        auto status = proto::ReceiveFrame(fd_, frame, false);
+        auto status = proto::ReceiveFrame(fd_, proto::Toward::Client, frame, false);
         if (status == proto::ReceiveStatus::kWouldBlock) return true;
         if (status != proto::ReceiveStatus::kFrame) {
             broken_ = true;

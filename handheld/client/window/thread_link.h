@@ -36,33 +36,39 @@ class ThreadLink {
     // Closes the calling thread's connection.
     static void Drop();
 
-    // Sends a request and waits for its answer. False when the server is gone.
+    // Sends a request and waits for its answer, of the type its catalogue row names. False when
+    // the server is gone or refused the request.
     template <proto::MessageId Id>
-    bool Request(const typename proto::PayloadOf<Id>::Type& payload, proto::Frame& answer) {
+    requires proto::kIsRequest<Id>
+    bool Request(const typename proto::PayloadOf<Id>::Type& payload, proto::AnswerOf<Id>& answer) {
         uint32_t seq = NextSeq();
-        return SendPacket(proto::Pack<Id>(seq, payload)) && AwaitAnswer(seq, answer);
+        proto::Frame frame;
+        return SendPacket(proto::Pack<Id>(seq, payload)) && AwaitAnswer(seq, frame) &&
+               proto::ReadAnswer<Id>(frame, answer);
     }
     // A request answered by a Result: its value, or fallback when the server is gone.
     template <proto::MessageId Id>
-    int64_t RequestValue(const typename proto::PayloadOf<Id>::Type& payload, int64_t fallback,
-                         uint32_t* error = nullptr) {
-        proto::Frame answer;
-        if (!Request<Id>(payload, answer) || answer.Id() != proto::MessageId::Result) {
+    requires(proto::kAnswerOf<Id> == proto::MessageId::Result) int64_t
+        RequestValue(const typename proto::PayloadOf<Id>::Type& payload, int64_t fallback,
+                     uint32_t* error = nullptr) {
+        proto::Result result{};
+        if (!Request<Id>(payload, result)) {
             if (error) *error = ERROR_BROKEN_PIPE;
             return fallback;
         }
-        const auto& result = answer.As<proto::Result>();
         if (error) *error = result.error;
         return result.value;
     }
+    // A notice: nobody answers it.
     template <proto::MessageId Id>
+    requires proto::kIsNotice<Id>
     bool Tell(const typename proto::PayloadOf<Id>::Type& payload) {
         return SendPacket(proto::Pack<Id>(0, payload));
     }
     // A notice with a descriptor of this process attached (which stays open here).
     template <proto::MessageId Id>
-    bool TellWithFd(const typename proto::PayloadOf<Id>::Type& payload, int attached) {
-        static_assert(proto::CarriesFd(Id));
+    requires(proto::kIsNotice<Id>&& proto::CarriesFd(Id)) bool TellWithFd(
+        const typename proto::PayloadOf<Id>::Type& payload, int attached) {
         return SendPacketWithFd(proto::Pack<Id>(0, payload), attached);
     }
 

@@ -30,11 +30,7 @@ proto::WindowInfo Query(HWND hwnd) {
     if (link == nullptr || handle == 0) return info;
     auto ref = proto::Zeroed<proto::WindowRef>();
     ref.hwnd = handle;
-    proto::Frame answer;
-    if (link->Request<MessageId::QueryWindow>(ref, answer) &&
-        answer.Id() == MessageId::WindowInfo) {
-        info = answer.As<proto::WindowInfo>();
-    }
+    link->Request<MessageId::QueryWindow>(ref, info);  // left empty when the server is gone
     if (!info.exists) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return info;
 }

@@ -176,11 +176,13 @@ TEST_F(RadioOnDevice, ProgramsCannotBreakTheirOwnRadio) {
     proto::SetText(hello.program, u"\\Windows\\intruder.exe");
     ASSERT_TRUE(proto::SendPacket(fd, proto::Pack<MessageId::Hello>(1, hello)));
     proto::Frame answer;
-    ASSERT_EQ(proto::ReceiveFrame(fd, answer, true), proto::ReceiveStatus::kFrame);
+    ASSERT_EQ(proto::ReceiveFrame(fd, proto::Toward::Client, answer, true),
+              proto::ReceiveStatus::kFrame);
     auto fault = proto::Zeroed<proto::BthRadioFault>();
     fault.error = ERROR_NOT_READY;
     ASSERT_TRUE(proto::SendPacket(fd, proto::Pack<MessageId::BthRadioFault>(2, fault)));
-    ASSERT_EQ(proto::ReceiveFrame(fd, answer, true), proto::ReceiveStatus::kFrame);
+    ASSERT_EQ(proto::ReceiveFrame(fd, proto::Toward::Client, answer, true),
+              proto::ReceiveStatus::kFrame);
     ASSERT_EQ(answer.Id(), MessageId::Result);
     EXPECT_EQ(answer.As<proto::Result>().error, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
     close(fd);

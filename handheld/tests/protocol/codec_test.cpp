@@ -108,3 +108,60 @@ TEST(Codec, MalformedFramesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each side refuses what never travels towards it: answers and notices of the server at the
+// server, requests at a client; a message that travels both ways passes at both.
+TEST(Codec, FramesTravellingTheWrongWayAreRefused) {
+    struct Case {
+        const char* name;
+        proto::Packet packet;
+        DecodeError atServer;
+        DecodeError atClient;
+    };
+    const Case cases[] = {
+        {"a request", proto::Pack<MessageId::CreateWindow>(1, proto::Zeroed<proto::CreateWindow>()),
+         DecodeError::kNone, DecodeError::kWrongWay},
+        {"an answer", proto::Pack<MessageId::Result>(1, proto::Zeroed<proto::Result>()),
+         DecodeError::kWrongWay, DecodeError::kNone},
+        {"a server notice",
+         proto::Pack<MessageId::WindowGone>(0, proto::Zeroed<proto::WindowGone>()),
+         DecodeError::kWrongWay, DecodeError::kNone},
+        {"handed on by the server",
+         proto::Pack<MessageId::InvalidateWindow>(0, proto::Zeroed<proto::InvalidateWindow>()),
+         DecodeError::kNone, DecodeError::kNone},
+    };
+    for (const Case& c : cases) {
+        proto::Frame frame;
+        EXPECT_EQ(proto::Decode(c.packet.bytes, c.packet.size, proto::Toward::Server, frame),
+                  c.atServer)
+            << c.name;
+        EXPECT_EQ(proto::Decode(c.packet.bytes, c.packet.size, proto::Toward::Client, frame),
+                  c.atClient)
+            << c.name;
+    }
+}
+
+// The typed answer of a request is read only from the frame its row names.
+TEST(Codec, ATypedAnswerIsReadOnlyFromItsOwnMessage) {
+    auto info = proto::Zeroed<proto::WindowInfo>();
+    info.exists = 1;
+    info.hwnd = 0x10006;
+    proto::Packet packet = proto::Pack<MessageId::WindowInfo>(4, info);
+    proto::Frame frame;
+    ASSERT_EQ(proto::Decode(packet.bytes, packet.size, proto::Toward::Client, frame),
+              DecodeError::kNone);
+    proto::WindowInfo read{};
+    ASSERT_TRUE(proto::ReadAnswer<MessageId::QueryWindow>(frame, read));
+    EXPECT_EQ(read.hwnd, 0x10006u);
+
+    auto refusal = proto::Zeroed<proto::Result>();
+    refusal.error = 5;
+    packet = proto::Pack<MessageId::Result>(4, refusal);
+    ASSERT_EQ(proto::Decode(packet.bytes, packet.size, proto::Toward::Client, frame),
+              DecodeError::kNone);
+    EXPECT_FALSE(proto::ReadAnswer<MessageId::QueryWindow>(frame, read));
+}
+
+}  // namespace

@@ -31,7 +31,8 @@ class ServerRobustness : public ::testing::Test {
             auto hello = proto::Zeroed<proto::Hello>();
             EXPECT_TRUE(proto::SendPacket(fd, proto::Pack<MessageId::Hello>(1, hello)));
             proto::Frame answer;
-            EXPECT_EQ(proto::ReceiveFrame(fd, answer, true), proto::ReceiveStatus::kFrame);
+            EXPECT_EQ(proto::ReceiveFrame(fd, proto::Toward::Client, answer, true),
+                      proto::ReceiveStatus::kFrame);
         }
         return fd;
     }
@@ -39,7 +40,7 @@ class ServerRobustness : public ::testing::Test {
     static bool Dropped(int fd) {
         proto::Frame frame;
         for (;;) {
-            auto status = proto::ReceiveFrame(fd, frame, true);
+            auto status = proto::ReceiveFrame(fd, proto::Toward::Client, frame, true);
             if (status == proto::ReceiveStatus::kClosed) return true;
             if (status != proto::ReceiveStatus::kFrame) return false;
         }
@@ -93,7 +94,8 @@ TEST_F(ServerRobustness, BadFramesDropOnlyTheirConnection) {
     proto::SetText(reg.name, u"bystander");
     ASSERT_TRUE(proto::SendPacket(bystander, proto::Pack<MessageId::RegisterMessage>(9, reg)));
     proto::Frame frame;
-    ASSERT_EQ(proto::ReceiveFrame(bystander, frame, true), proto::ReceiveStatus::kFrame);
+    ASSERT_EQ(proto::ReceiveFrame(bystander, proto::Toward::Client, frame, true),
+              proto::ReceiveStatus::kFrame);
     EXPECT_EQ(frame.header.seq, 9u);
     close(bystander);
     ExpectServing();
@@ -107,14 +109,16 @@ TEST_F(ServerRobustness, TargetVanishingDuringASendGivesZero) {
     proto::SetText(create.className, u"Raw");
     ASSERT_TRUE(proto::SendPacket(owner, proto::Pack<MessageId::CreateWindow>(2, create)));
     proto::Frame frame;
-    ASSERT_EQ(proto::ReceiveFrame(owner, frame, true), proto::ReceiveStatus::kFrame);
+    ASSERT_EQ(proto::ReceiveFrame(owner, proto::Toward::Client, frame, true),
+              proto::ReceiveStatus::kFrame);
     HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(frame.As<proto::Result>().value));
     ASSERT_NE(target, nullptr);
 
     std::atomic<LRESULT> result{-1};
     std::thread sender([&] { result = SendMessageW(target, WM_USER, 1, 2); });
     // The send has reached the owner: now it disappears instead of answering.
-    ASSERT_EQ(proto::ReceiveFrame(owner, frame, true), proto::ReceiveStatus::kFrame);
+    ASSERT_EQ(proto::ReceiveFrame(owner, proto::Toward::Client, frame, true),
+              proto::ReceiveStatus::kFrame);
     EXPECT_EQ(frame.Id(), MessageId::DeliverSend);
     close(owner);
     sender.join();
@@ -165,7 +169,8 @@ TEST_F(ServerRobustness, ForeignWindowsCannotBeDestroyedOrClaimed) {
     ref.hwnd = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mine));
     ASSERT_TRUE(proto::SendPacket(other, proto::Pack<MessageId::DestroyWindow>(2, ref)));
     proto::Frame frame;
-    ASSERT_EQ(proto::ReceiveFrame(other, frame, true), proto::ReceiveStatus::kFrame);
+    ASSERT_EQ(proto::ReceiveFrame(other, proto::Toward::Client, frame, true),
+              proto::ReceiveStatus::kFrame);
     EXPECT_EQ(frame.As<proto::Result>().value, 0);
     EXPECT_EQ(frame.As<proto::Result>().error, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
     close(other);

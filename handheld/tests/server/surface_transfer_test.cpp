@@ -71,7 +71,8 @@ TEST(DescriptorFrames, AFrameThatCarriesOneArrivesWithAWorkingDescriptor) {
     ASSERT_GT(proto::SendPacketWithFd(pair.a, Attach(42, 3, 2), pipe.write), 0);
     proto::Frame frame;
     int received = -1;
-    ASSERT_EQ(proto::ReceiveFrame(pair.b, frame, true, &received), proto::ReceiveStatus::kFrame);
+    ASSERT_EQ(proto::ReceiveFrame(pair.b, proto::Toward::Server, frame, true, &received),
+              proto::ReceiveStatus::kFrame);
     ASSERT_EQ(frame.Id(), MessageId::AttachSurface);
     EXPECT_EQ(frame.As<proto::AttachSurface>().hwnd, 42u);
     ASSERT_GE(received, 0);
@@ -110,7 +111,8 @@ TEST(DescriptorFrames, MismatchedDescriptorsMakeABadFrameAndAreClosed) {
         }
         proto::Frame frame;
         int received = -1;
-        EXPECT_EQ(proto::ReceiveFrame(pair.b, frame, true, c.callerTakesOne ? &received : nullptr),
+        EXPECT_EQ(proto::ReceiveFrame(pair.b, proto::Toward::Server, frame, true,
+                                      c.callerTakesOne ? &received : nullptr),
                   proto::ReceiveStatus::kBadFrame);
         EXPECT_EQ(received, -1);
         EXPECT_TRUE(pipe.ReaderSeesEnd());
@@ -127,7 +129,8 @@ class SurfaceRefusal : public ::testing::Test {
         auto hello = proto::Zeroed<proto::Hello>();
         EXPECT_TRUE(proto::SendPacket(fd, proto::Pack<MessageId::Hello>(1, hello)));
         proto::Frame answer;
-        EXPECT_EQ(proto::ReceiveFrame(fd, answer, true), proto::ReceiveStatus::kFrame);
+        EXPECT_EQ(proto::ReceiveFrame(fd, proto::Toward::Client, answer, true),
+                  proto::ReceiveStatus::kFrame);
         return fd;
     }
     uint32_t CreateTopLevel(int fd) {
@@ -136,7 +139,8 @@ class SurfaceRefusal : public ::testing::Test {
         create.rect = {0, 26, 40, 66};
         EXPECT_TRUE(proto::SendPacket(fd, proto::Pack<MessageId::CreateWindow>(2, create)));
         proto::Frame answer;
-        EXPECT_EQ(proto::ReceiveFrame(fd, answer, true), proto::ReceiveStatus::kFrame);
+        EXPECT_EQ(proto::ReceiveFrame(fd, proto::Toward::Client, answer, true),
+                  proto::ReceiveStatus::kFrame);
         return static_cast<uint32_t>(answer.As<proto::Result>().value);
     }
     // A request after the attach: answered when the connection lives on.
@@ -146,7 +150,7 @@ class SurfaceRefusal : public ::testing::Test {
         if (!proto::SendPacket(fd, proto::Pack<MessageId::RegisterMessage>(7, reg))) return false;
         proto::Frame frame;
         for (;;) {
-            auto status = proto::ReceiveFrame(fd, frame, true);
+            auto status = proto::ReceiveFrame(fd, proto::Toward::Client, frame, true);
             if (status != proto::ReceiveStatus::kFrame) return false;
             if (frame.header.seq == 7) return true;
         }
@@ -204,7 +208,8 @@ TEST_F(SurfaceRefusal, ADescriptorOnAnOrdinaryRequestDropsTheSender) {
               0);
     close(stray);
     proto::Frame frame;
-    EXPECT_EQ(proto::ReceiveFrame(fd, frame, true), proto::ReceiveStatus::kClosed);
+    EXPECT_EQ(proto::ReceiveFrame(fd, proto::Toward::Client, frame, true),
+              proto::ReceiveStatus::kClosed);
     close(fd);
     int other = Greeted();
     EXPECT_TRUE(StillServed(other));

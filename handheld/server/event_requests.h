@@ -1,0 +1,14 @@
+// The named-event requests: creating and opening, setting, resetting, pulsing and closing,
+// waiting, and (automation) counting the threads that wait on one.
+#pragma once
+
+#include "server/request_context.h"
+
+namespace handheld {
+
+void OnEventCreate(Request<MessageId::EventCreate>& r);
+void OnEventChange(Request<MessageId::EventChange>& r);
+void OnEventWait(Request<MessageId::EventWait>& r);
+void OnEventQuery(Request<MessageId::EventQuery>& r);
+
+}  // namespace handheld

@@ -1,0 +1,49 @@
+// ServerParts: the pieces wired to each other and to the loop, and what follows a window's end.
+#include "server/server_parts.h"
+
+#include <ce/window.h>
+
+namespace handheld {
+
+ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int width, int height)
+    : loop(serverLoop),
+      root(std::move(deviceRoot)),
+      windows(width, height),
+      router(windows, [this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),
+      focus(windows, router),
+      input(windows, focus, router),
+      events([this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),
+      processes(root),
+      radio(RadioModeOfDevice(root),
+            [this](const std::u16string& name) { events.PulseNamed(name); }),
+      screenWidth(width) {}
+
+void ServerParts::WindowsGone(const std::vector<uint32_t>& gone) {
+    if (gone.empty()) return;
+    screenDirty = true;
+    for (uint32_t hwnd : gone) {
+        surfaces.Remove(hwnd);
+        display.Forget(hwnd);
+    }
+    focus.Gone(gone);
+    // Every thread learns it, so that its cached handles stop being posted to.
+    for (uint32_t hwnd : gone) {
+        auto notice = proto::Zeroed<proto::WindowGone>();
+        notice.hwnd = hwnd;
+        loop.DeliverToAll(proto::Pack<proto::MessageId::WindowGone>(0, notice));
+    }
+}
+
+void ServerParts::ShowForegroundBar() {
+    const MenuBars::Changes changes = menuBars.Apply(windows, focus.foreground());
+    if (changes.raised) screenDirty = true;
+    for (uint32_t bar : changes.shownOrHidden) {
+        const WindowRecord* w = windows.Find(bar);
+        bool shown = w != nullptr && w->visible;
+        if (!shown) focus.Hidden(bar);
+        router.Notify(bar, WM_SHOWWINDOW, shown ? TRUE : FALSE, 0);
+        screenDirty = true;
+    }
+}
+
+}  // namespace handheld
