@@ -1,7 +1,7 @@
-// The device profile (device.ini): screen size, platform type, OS version, language, phone
-// module, system colours and the Bluetooth radio's starting mode. Sections and keys this file
-// does not know are skipped so that other parts of the handheld can keep their own settings in
-// the same file.
+// The device profile (device.ini): screen size, platform type, OS version, language, the phone
+// module and its line devices, system colours and the Bluetooth radio's starting mode. Sections
+// and keys this file does not know are skipped so that other parts of the handheld can keep their
+// own settings in the same file.
 #include <ce/handheld.h>
 #include <ce/wstring.h>
 
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -45,13 +47,6 @@ bool ParseNumber(const std::string& text, uint64_t max, uint64_t& value) {
     return ec == std::errc() && end == digits.data() + digits.size() && value <= max;
 }
 
-struct KeyHandler {
-    const char* section;
-    const char* key;
-    // Stores the value in the profile; false when it is malformed.
-    bool (*apply)(const std::string& value, DeviceProfile& profile);
-};
-
 template <class T, uint64_t Min, uint64_t Max>
 bool StoreNumber(const std::string& value, T& field) {
     uint64_t n = 0;
@@ -59,6 +54,87 @@ bool StoreNumber(const std::string& value, T& field) {
     field = static_cast<T>(n);
     return true;
 }
+
+// Milliseconds, or "never" (0xFFFFFFFF).
+bool StoreDelay(const std::string& value, DWORD& field) {
+    if (Lower(value) == "never") {
+        field = 0xFFFFFFFF;
+        return true;
+    }
+    uint64_t n = 0;
+    if (!ParseNumber(value, 0xFFFFFFFE, n)) return false;
+    field = static_cast<DWORD>(n);
+    return true;
+}
+
+bool StoreText(const std::string& value, size_t maxUnits, std::u16string& field) {
+    std::u16string text;
+    if (!TryFromUtf8(value, text) || text.size() > maxUnits) return false;
+    field = text;
+    return true;
+}
+
+// A list of names joined by commas, each with its bit ("voice,data"); false for an unknown one.
+bool StoreBits(std::string_view list, std::initializer_list<std::pair<const char*, DWORD>> names,
+               DWORD& field) {
+    DWORD bits = 0;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        std::string name = Lower(Trim(list.substr(start, comma - start)));
+        bool known = false;
+        for (const auto& [text, bit] : names) {
+            if (name == text) {
+                bits |= bit;
+                known = true;
+            }
+        }
+        if (!known) return false;
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    field = bits;
+    return true;
+}
+
+// "NAME; media=voice,data; bearer=voice; rate=9600": a line device of the phone module.
+bool AddLineDevice(const std::string& value, DeviceProfile& profile) {
+    LineDeviceProfile line;
+    std::string_view rest = value;
+    size_t semicolon = rest.find(';');
+    if (!StoreText(Trim(rest.substr(0, semicolon)), 64, line.name) || line.name.empty()) {
+        return false;
+    }
+    while (semicolon != std::string_view::npos) {
+        rest.remove_prefix(semicolon + 1);
+        semicolon = rest.find(';');
+        std::string item = Trim(rest.substr(0, semicolon));
+        size_t eq = item.find('=');
+        if (eq == std::string::npos) return false;
+        std::string key = Lower(Trim(std::string_view(item).substr(0, eq)));
+        std::string_view setting = std::string_view(item).substr(eq + 1);
+        bool ok = false;
+        if (key == "media") {
+            ok = StoreBits(setting, {{"voice", 0x04}, {"data", 0x10}, {"fax", 0x20}},
+                           line.mediaModes);
+        } else if (key == "bearer") {
+            ok = StoreBits(setting, {{"voice", 0x01}, {"speech", 0x02}, {"data", 0x08}},
+                           line.bearerModes);
+        } else if (key == "rate") {
+            ok = StoreNumber<DWORD, 0, 0xFFFFFFFF>(Trim(setting), line.maxRate);
+        }
+        if (!ok) return false;
+    }
+    profile.phoneModule.lines.push_back(line);
+    return true;
+}
+
+struct KeyHandler {
+    const char* section;
+    const char* key;
+    // Stores the value in the profile; false when it is malformed.
+    bool (*apply)(const std::string& value, DeviceProfile& profile);
+};
 
 const KeyHandler kKeys[] = {
     {"screen", "width",
@@ -114,6 +190,60 @@ const KeyHandler kKeys[] = {
          }
          return false;
      }},
+    {"phone", "line", AddLineDevice},
+    {"phone", "ring_period",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreDelay(v, p.phoneModule.ringPeriodMs);
+     }},
+    {"phone", "reply_delay",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreDelay(v, p.phoneModule.replyDelayMs);
+     }},
+    {"phone", "radio",
+     [](const std::string& v, DeviceProfile& p) {
+         if (Lower(v) != "on" && Lower(v) != "off") return false;
+         p.phoneModule.radioOn = Lower(v) == "on";
+         return true;
+     }},
+    {"phone", "registration",
+     [](const std::string& v, DeviceProfile& p) {
+         for (DWORD status = 1; status <= std::size(kRegistrationNames); ++status) {
+             if (Lower(v) == kRegistrationNames[status - 1]) {
+                 p.phoneModule.registration = status;
+                 return true;
+             }
+         }
+         return false;
+     }},
+    {"phone", "signal",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreNumber<DWORD, 0, 0xFFFF>(v, p.phoneModule.signalLevel);
+     }},
+    {"phone", "operator",
+     [](const std::string& v, DeviceProfile& p) {
+         // The operator record holds 31 characters and the terminating zero.
+         return StoreText(v, 31, p.phoneModule.operatorName);
+     }},
+    {"phone", "manufacturer",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreText(v, 64, p.phoneModule.identity.manufacturer);
+     }},
+    {"phone", "model",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreText(v, 64, p.phoneModule.identity.model);
+     }},
+    {"phone", "revision",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreText(v, 64, p.phoneModule.identity.revision);
+     }},
+    {"phone", "serial",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreText(v, 64, p.phoneModule.identity.serialNumber);
+     }},
+    {"phone", "subscriber",
+     [](const std::string& v, DeviceProfile& p) {
+         return StoreText(v, 64, p.phoneModule.identity.subscriberNumber);
+     }},
 };
 
 std::mutex g_lock;
@@ -144,6 +274,8 @@ DeviceProfile ReadProfileFile() {
 
 bool ParseProfile(const std::string& text, DeviceProfile& out, std::string& error) {
     DeviceProfile profile;
+    // Line devices listed replace the default one.
+    profile.phoneModule.lines.clear();
     std::string section;
     std::istringstream lines(text);
     std::string raw;
@@ -178,6 +310,11 @@ bool ParseProfile(const std::string& text, DeviceProfile& out, std::string& erro
                 break;
             }
         }
+    }
+    if (!profile.phone) {
+        profile.phoneModule.lines.clear();
+    } else if (profile.phoneModule.lines.empty()) {
+        profile.phoneModule.lines.push_back(LineDeviceProfile{});
     }
     out = profile;
     error.clear();

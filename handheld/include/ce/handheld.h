@@ -6,6 +6,7 @@
 #include <ce/types.h>
 
 #include <string>
+#include <vector>
 
 namespace ce {
 
@@ -19,6 +20,43 @@ std::string DeviceRoot();
 // else from the environment variable HANDHELD_PROGRAM; tests may set it directly.
 void SetModulePath(const std::u16string& devicePath);
 std::u16string ModulePath();
+
+// A line device of the phone module ([phone] line=...): its name and what it carries.
+struct LineDeviceProfile {
+    std::u16string name = u"Cellular Line";
+    DWORD bearerModes = 0x01;  // LINEBEARERMODE_ bits: voice
+    DWORD maxRate = 9600;      // bits per second
+    DWORD mediaModes = 0x14;   // LINEMEDIAMODE_ bits: interactive voice and data modem
+};
+
+// The identity texts of the phone module (lineGetGeneralInfo); an empty text is one the module
+// does not have.
+struct PhoneIdentity {
+    std::u16string manufacturer = u"Handheld";
+    std::u16string model = u"Simulated GSM Module";
+    std::u16string revision = u"1.0";
+    std::u16string serialNumber = u"356938035643809";
+    std::u16string subscriberNumber = u"+15550100";
+};
+
+// The network registration states by name, as profiles and `handheld phone register` spell
+// them: LINEREGSTATUS_ values 1 to 8 in this order.
+inline constexpr const char* kRegistrationNames[] = {
+    "unknown", "denied", "unregistered", "attempting", "home", "roaming", "digital", "analog"};
+
+// The phone module ([phone] section; see data/profiles/README.md). A device without a phone
+// module ([system] phone=0) has no line devices whatever this section says.
+struct PhoneProfile {
+    // Line devices in device-id order; the default is one "Cellular Line".
+    std::vector<LineDeviceProfile> lines = {LineDeviceProfile{}};
+    DWORD ringPeriodMs = 4000;  // between rings of an offered call; 0xFFFFFFFF: no rings
+    DWORD replyDelayMs = 5;     // before an asynchronous request's reply; 0xFFFFFFFF: withheld
+    bool radioOn = true;
+    DWORD registration = 5;      // LINEREGSTATUS_ (5: home network)
+    DWORD signalLevel = 0xC000;  // 0 to 65535
+    std::u16string operatorName = u"Handheld Mobile";
+    PhoneIdentity identity;
+};
 
 // The device profile (device.ini in the device root). Unknown keys and sections are ignored,
 // missing ones take the defaults below (a QVGA Pocket PC with a phone).
@@ -35,6 +73,7 @@ struct DeviceProfile {
     // The Bluetooth radio's mode when the device starts ([bluetooth] radio=off|on|discoverable):
     // 0 off, 1 on (connectable), 2 discoverable, as BthGetMode reports it.
     DWORD bluetoothRadio = 1;
+    PhoneProfile phoneModule;
 };
 // The profile of the current device, read once on first use (ReloadProfile reads it again).
 const DeviceProfile& Profile();

@@ -84,6 +84,7 @@ TEST(DeviceProfile, MalformedKnownValuesAreErrors) {
 TEST(DeviceProfile, ShippedProfilesParse) {
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(SONVANE_DATA_DIR "/profiles")) {
+        if (entry.path().extension() != ".ini") continue;  // the folder's README
         std::ifstream in(entry.path());
         std::string text((std::istreambuf_iterator<char>(in)), {});
         ce::DeviceProfile profile;
