@@ -5,6 +5,7 @@
 #pragma once
 
 #include "install_folder.h"
+#include "messages.h"
 #include "settings_record.h"
 #include "shell_document.h"
 #include "string_table.h"
@@ -23,15 +24,6 @@ struct MainState {
     bool appActive{};                // start-up is complete: focus gains talk to the monitor
     bool stereoState{};              // last stereo state the monitor reported
     bool monoState{};                // last mono state the monitor reported
-};
-
-// The numbers the platform gave the registered message names of the monitor's requests.
-struct MonitorMessages {
-    UINT a2dpSet;   // "Sonvane.A2DP.SET"  (WM_A2DP_SET)
-    UINT monoSet;   // "Sonvane.MONO.SET"  (WM_MONO_SET)
-    UINT a2dpGet;   // "Sonvane.A2DP.GET"  (WM_A2DP_GET)
-    UINT monoGet;   // "Sonvane.MONO.GET"  (WM_MONO_GET)
-    UINT settings;  // "Sonvane.SETTINGS"  (WM_SETTINGs)
 };
 
 extern MainState g_Main;

@@ -1,13 +1,10 @@
-// The wait cursor, program start, radio switch, Bluetooth settings and platform type.
+// The wait cursor of the instance, radio switch, Bluetooth settings and platform type.
 #include "system_actions.h"
 
 #include "main_state.h"
 #include "radio_mode.h"
 
 #include <ce/bluetooth.h>
-#include <ce/controls.h>
-#include <ce/resource.h>
-#include <ce/shell.h>
 #include <ce/system.h>
 #include <ce/wstring.h>
 
@@ -23,22 +20,7 @@ bool SetRadioMode(DWORD mode) {
 }  // namespace
 
 void ShowWaitCursor(bool on) {
-    if (on) {
-        SetCursor(LoadCursorW(g_Main.instance, IDC_WAIT));
-        ShowCursor(TRUE);
-    } else {
-        SetCursor(nullptr);
-        ShowCursor(FALSE);
-    }
-}
-
-bool RunProgram(const WCHAR* program, const WCHAR* arguments) {
-    SHELLEXECUTEINFO info = {};
-    info.cbSize = sizeof(info);
-    info.lpFile = program;
-    info.lpParameters = arguments;
-    info.nShow = SW_SHOW;
-    return ShellExecuteEx(&info) != FALSE;
+    ShowWaitCursor(g_Main.instance, on);
 }
 
 bool BluetoothOn() {

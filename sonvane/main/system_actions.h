@@ -3,14 +3,12 @@
 // settings and telling a Pocket PC from other platforms.
 #pragma once
 
+#include "program_start.h"
+
 #include <ce/types.h>
 
-// On: the wait cursor of the instance, shown. Off: no cursor, hidden. Not counted: one off
-// undoes any number of ons.
+// The wait cursor of `main`'s instance (program_start.h), and RunProgram from there too.
 void ShowWaitCursor(bool on);
-// Starts program with arguments through the shell (show command SW_SHOW); true when the shell
-// started it. The program is not waited for.
-bool RunProgram(const WCHAR* program, const WCHAR* arguments);
 // Radio on (mode 1) or off (mode 0) under the wait cursor; true when the mode was set.
 bool BluetoothOn();
 bool BluetoothOff();

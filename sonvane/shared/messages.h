@@ -24,6 +24,18 @@ inline constexpr WCHAR MSG_MONO_GET[] = u"Sonvane.MONO.GET";  // WM_MONO_GET: mo
 inline constexpr WCHAR MSG_SETTINGS[] = u"Sonvane.SETTINGS";  // WM_SETTINGs: reload settings
 inline constexpr WCHAR MSG_PLUG_SET[] = u"Sonvane.PLUG.SET";  // WMM_PLUGINWND_SET: Today window
 
+// The numbers the platform gave the registered names in this process. Every deliverable that
+// takes part registers all six during its static initialisation, before any window exists.
+struct MonitorMessages {
+    UINT a2dpSet;   // "Sonvane.A2DP.SET"  (WM_A2DP_SET)
+    UINT monoSet;   // "Sonvane.MONO.SET"  (WM_MONO_SET)
+    UINT a2dpGet;   // "Sonvane.A2DP.GET"  (WM_A2DP_GET)
+    UINT monoGet;   // "Sonvane.MONO.GET"  (WM_MONO_GET)
+    UINT settings;  // "Sonvane.SETTINGS"  (WM_SETTINGs)
+    UINT plugSet;   // "Sonvane.PLUG.SET"  (WMM_PLUGINWND_SET)
+};
+void RegisterMonitorMessages(MonitorMessages* messages);
+
 // ---- fixed message numbers --------------------------------------------------------------------
 // Monitor -> grid window and Today item: wParam 1 = "shell.dat" changed, reload it.
 inline constexpr UINT CE_WNDEXTERNAL = 21225;
