@@ -22,13 +22,13 @@ int HexDigit(WCHAR c) {
 
 }  // namespace
 
-bool ParseBtAddr(const WCHAR* text, uint64_t* address) {
+bool ParseBtAddr(const WCHAR* text, BT_ADDR* address) {
     if (text == nullptr) return false;
-    uint64_t value = 0;
+    BT_ADDR value = 0;
     for (int i = 0; i < 12; ++i) {
         const int digit = HexDigit(text[i]);
         if (digit < 0) return false;
-        value = (value << 4) | static_cast<uint64_t>(digit);
+        value = (value << 4) | static_cast<BT_ADDR>(digit);
     }
     if (text[12] != 0 && text[12] != u' ') return false;
     *address = value;
@@ -37,7 +37,7 @@ bool ParseBtAddr(const WCHAR* text, uint64_t* address) {
 
 int CO_HeadsetInRange(const WCHAR* addressText) {
     DebugLog(u"CO_HeadsetInRange(%s) call.", addressText);
-    uint64_t address = 0;
+    BT_ADDR address = 0;
     if (!ParseBtAddr(addressText, &address)) {
         DebugLog(u"ERR: %s is not a BT Addr. Headset cannot be used.", addressText);
         return 0;
@@ -51,7 +51,7 @@ int CO_HeadsetInRange(const WCHAR* addressText) {
 
 int CO_ConnectHeadset(const WCHAR* addressText) {
     DebugLog(u"CO_ConnectHeadset(%s) call.", addressText);
-    uint64_t address = 0;
+    BT_ADDR address = 0;
     if (!ParseBtAddr(addressText, &address)) {
         DebugLog(u"ERR: %s is not a BT Addr. Can't connect to headset.", addressText);
         return 0;
@@ -82,24 +82,24 @@ int CO_CloseActiveConnections() {
 int CheckSCOStatus() {
     DebugLog(u"CheckSCOStatus: OnBTConChanged event.");
     DWORD room = kListRoom;
-    std::unique_ptr<StackConnection[]> entries(new (std::nothrow) StackConnection[room]);
+    std::unique_ptr<BTD_CONNECTION[]> entries(new (std::nothrow) BTD_CONNECTION[room]);
     DWORD count = 0;
     DWORD result = entries ? StackListConnections(room, entries.get(), &count) : ERROR_OUTOFMEMORY;
     // The stack answers 122 with the count it needs: make room for that many and ask again.
     // Connection handles are 16-bit, so no honest count is larger than that.
     while (result == ERROR_INSUFFICIENT_BUFFER && count > room && count <= kMostConnections) {
         room = count;
-        entries.reset(new (std::nothrow) StackConnection[room]);
+        entries.reset(new (std::nothrow) BTD_CONNECTION[room]);
         if (!entries) return 0;
         result = StackListConnections(room, entries.get(), &count);
     }
     if (result != ERROR_SUCCESS) return 0;
     const DWORD listed = count < room ? count : room;
     for (DWORD i = 0; i < listed; ++i) {
-        if ((entries[i].flags & STACK_LINK_SCO) == 0) continue;
-        DebugLog(u"CheckSCOStatus[%d/%d] %04x%08x", i, count,
-                 static_cast<DWORD>(entries[i].address >> 32),
-                 static_cast<DWORD>(entries[i].address & 0xFFFFFFFF));
+        if ((entries[i].flags & BTD_LINK_SCO) == 0) continue;
+        const BT_ADDR address = BtdConnectionAddress(entries[i]);
+        DebugLog(u"CheckSCOStatus[%d/%d] %04x%08x", i, count, static_cast<DWORD>(address >> 32),
+                 static_cast<DWORD>(address & 0xFFFFFFFF));
         return 1;
     }
     DebugLog(u"CheckSCOStatus no SCO connection found.");

@@ -3,13 +3,12 @@
 // link exists. Devices are named by the address text of the menu document (12 hex digits).
 #pragma once
 
+#include <ce/bluetooth.h>
 #include <ce/types.h>
-
-#include <cstdint>
 
 // Reads an address text: exactly 12 hexadecimal digits (either case) followed by the end of the
 // text or a space. The 48-bit value lands in the low bits, the upper 16 bits stay zero.
-bool ParseBtAddr(const WCHAR* text, uint64_t* address);
+bool ParseBtAddr(const WCHAR* text, BT_ADDR* address);
 
 // 1 when the stack answers a signal-strength request for the device, else 0 (also for a text
 // that is not an address, or when there is no stack).

@@ -2,16 +2,16 @@
 // be opened: every operation answers 1062, as it does on a device without a Bluetooth stack.
 #include "stack_device.h"
 
-DWORD StackReadSignal(uint64_t, BYTE*) {
+DWORD StackReadSignal(BT_ADDR, BYTE*) {
     return STACK_NOT_AVAILABLE;
 }
-DWORD StackAuthenticate(uint64_t) {
+DWORD StackAuthenticate(BT_ADDR) {
     return STACK_NOT_AVAILABLE;
 }
 DWORD StackPrepareConnection() {
     return STACK_NOT_AVAILABLE;
 }
-DWORD StackCreateConnection(uint64_t, WORD*) {
+DWORD StackCreateConnection(BT_ADDR, WORD*) {
     return STACK_NOT_AVAILABLE;
 }
 DWORD StackCloseConnection(WORD) {
@@ -20,6 +20,6 @@ DWORD StackCloseConnection(WORD) {
 DWORD StackListHandles(DWORD, WORD*, DWORD*) {
     return STACK_NOT_AVAILABLE;
 }
-DWORD StackListConnections(DWORD, StackConnection*, DWORD*) {
+DWORD StackListConnections(DWORD, BTD_CONNECTION*, DWORD*) {
     return STACK_NOT_AVAILABLE;
 }

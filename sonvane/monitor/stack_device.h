@@ -5,27 +5,18 @@
 // device cannot be opened (the next operation tries to open it again).
 #pragma once
 
+#include <ce/bluetooth.h>
 #include <ce/types.h>
-
-#include <cstdint>
-
-// A baseband connection as the stack lists it.
-struct StackConnection {
-    WORD handle;       // connection handle
-    uint64_t address;  // the device's 48-bit address
-    DWORD flags;       // STACK_LINK_SCO when the connection carries an SCO audio link
-};
-inline constexpr DWORD STACK_LINK_SCO = 1;
 
 // The device could not be opened.
 inline constexpr DWORD STACK_NOT_AVAILABLE = 1062;
 
-DWORD StackReadSignal(uint64_t address, BYTE* signal);            // code 59
-DWORD StackAuthenticate(uint64_t address);                        // code 21
-DWORD StackPrepareConnection();                                   // code 45
-DWORD StackCreateConnection(uint64_t address, WORD* connection);  // code 49
-DWORD StackCloseConnection(WORD connection);                      // code 51
+DWORD StackReadSignal(BT_ADDR address, BYTE* signal);            // code 59
+DWORD StackAuthenticate(BT_ADDR address);                        // code 21
+DWORD StackPrepareConnection();                                  // code 45
+DWORD StackCreateConnection(BT_ADDR address, WORD* connection);  // code 49
+DWORD StackCloseConnection(WORD connection);                     // code 51
 // Code 41: up to room handles; count receives how many connections there are.
 DWORD StackListHandles(DWORD room, WORD* handles, DWORD* count);
 // Code 52: up to room entries; 122 with count above room when the room is too small.
-DWORD StackListConnections(DWORD room, StackConnection* entries, DWORD* count);
+DWORD StackListConnections(DWORD room, BTD_CONNECTION* entries, DWORD* count);

@@ -63,7 +63,7 @@ DWORD WINAPI HWStatusThread(LPVOID) {
     // Kept for the log only: the menu takes each device's range from its own probes.
     int stackUp = ReadStackState();
     WatchCycles(
-        BT_HARDWARE_EVENT, u"HWStatusThread: Waiting for the next hardware change event.",
+        BTH_EVENT_HARDWARE_CHANGE, u"HWStatusThread: Waiting for the next hardware change event.",
         [&] { DebugLog(u"HWStatusThread: Bluetooth Status = %d", stackUp); },
         [&] { stackUp = ReadStackState(); });
     DebugLog(u"HWStatusThread Closing");
@@ -74,8 +74,8 @@ DWORD WINAPI ConStatusThread(LPVOID) {
     DebugLog(u"ConStatusThread call.");
     OnConnectionsChanged();
     WatchCycles(
-        BT_CONNECTIONS_EVENT, u"ConStatusThread: Waiting for the next conn change event.", [] {},
-        OnConnectionsChanged);
+        BTH_EVENT_CONNECTIONS_CHANGE, u"ConStatusThread: Waiting for the next conn change event.",
+        [] {}, OnConnectionsChanged);
     DebugLog(u"ConStatusThread Closing");
     return 0;
 }
@@ -83,7 +83,8 @@ DWORD WINAPI ConStatusThread(LPVOID) {
 DWORD WINAPI PairingStatusThread(LPVOID) {
     DebugLog(u"PairingStatusThread call.");
     WatchCycles(
-        BT_PAIRING_EVENT, u"PairingStatusThread: Waiting for the next pairing change event.", [] {},
+        BTH_EVENT_PAIRING_CHANGE,
+        u"PairingStatusThread: Waiting for the next pairing change event.", [] {},
         [] {
             DebugLog(u"--- EVENT OnPairingChanged ---------------");
             RefreshContent();

@@ -5,10 +5,6 @@
 
 #include <ce/types.h>
 
-inline constexpr WCHAR BT_HARDWARE_EVENT[] = u"system/events/bluetooth/HardwareChange";
-inline constexpr WCHAR BT_PAIRING_EVENT[] = u"system/events/bluetooth/PairingChange";
-inline constexpr WCHAR BT_CONNECTIONS_EVENT[] = u"system/events/bluetooth/ConnectionsChange";
-
 // After each event a watcher waits this long, so it refreshes about once a second at most.
 inline constexpr DWORD WATCHER_PAUSE_MS = 1000;
 

@@ -4,14 +4,13 @@
 #include "messages.h"
 #include "registry_values.h"
 #include "shell_events.h"
+#include "testing/device_files.h"
 
 #include <ce/handheld.h>
 #include <ce/module.h>
 #include <ce/registry.h>
 #include <ce/wstring.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -111,15 +110,6 @@ void Drain() {
     }
 }
 
-std::string Utf16Bytes(const std::u16string& text) {
-    std::string bytes;
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 // ---- stand-in monitor ---------------------------------------------------------------------------
@@ -205,7 +195,7 @@ void PrintTo(const MonitorRequest& request, std::ostream* out) {
 }
 
 static std::u16string TextOf(const std::u16string& key) {
-    return u"text " + key;
+    return sonvanetest::KeyNamedText(key);
 }
 
 BoxSeen Info(const std::u16string& caption, const std::u16string& key) {
@@ -230,15 +220,7 @@ void MainTest::SetUp() {
     ASSERT_TRUE(RegWriteValue(HKEY_LOCAL_MACHINE, SONVANE_REGISTRY_KEY, u"InstallPath", REG_SZ,
                               INSTALL_FOLDER, sizeof(INSTALL_FOLDER)));
     // Every text names its key, so a box shows which key it was made from.
-    std::u16string strings = u"<strings>\r\n";
-    for (int key = 1; key <= 70; ++key) {
-        std::u16string name = key < 10 ? u"S0" : u"S";
-        name += ce::FromUtf8(std::to_string(key));
-        strings += u"<i n=\"" + name + u"\">" + TextOf(name) + u"</i>\r\n";
-    }
-    strings += u"</strings>\r\n";
-    WriteHostFile(std::u16string(INSTALL_FOLDER) + u"\\strings\\strings.en.xml",
-                  Utf16Bytes(strings));
+    sonvanetest::WriteKeyNamedStrings(device_, INSTALL_FOLDER);
 
     InitMainStatics();
     g_Main.instance = GetModuleHandleW(nullptr);
@@ -299,24 +281,15 @@ std::vector<WPARAM> MainTest::TakeGridRefreshes() {
 }
 
 std::filesystem::path MainTest::Host(const std::u16string& devicePath) const {
-    std::string relative = ce::ToUtf8(devicePath);
-    for (char& c : relative) {
-        if (c == '\\') c = '/';
-    }
-    while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
-    return device_.HostPath(relative);
+    return sonvanetest::HostPathOf(device_, devicePath);
 }
 
 std::string MainTest::ReadHostFile(const std::u16string& devicePath) const {
-    std::ifstream in(Host(devicePath), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return sonvanetest::ReadDeviceFile(device_, devicePath);
 }
 
 void MainTest::WriteHostFile(const std::u16string& devicePath, const std::string& bytes) const {
-    std::filesystem::path path = Host(devicePath);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    sonvanetest::WriteDeviceFile(device_, devicePath, bytes);
 }
 
 std::string MainTest::ConfigBytes() const {
@@ -337,17 +310,11 @@ std::string MainTest::DescribeSwitches(const std::string& bytes) {
 }
 
 std::optional<DWORD> MainTest::RegDword(HKEY root, const WCHAR* key, const WCHAR* name) {
-    DWORD value = 0;
-    if (!RegReadValue(root, key, name, REG_DWORD, &value, sizeof(value))) return std::nullopt;
-    return value;
+    return sonvanetest::ReadRegDword(root, key, name);
 }
 
 std::optional<std::u16string> MainTest::RegText(HKEY root, const WCHAR* key, const WCHAR* name) {
-    WCHAR text[260] = {};
-    if (!RegReadValue(root, key, name, REG_SZ, text, sizeof(text) - sizeof(WCHAR))) {
-        return std::nullopt;
-    }
-    return std::u16string(text);
+    return sonvanetest::ReadRegText(root, key, name);
 }
 
 std::unique_ptr<StandInMonitor> MainTest::StartMonitor() {

@@ -8,6 +8,7 @@
 #include "monitor_sleep.h"
 #include "status_watchers.h"
 
+#include <ce/bluetooth.h>
 #include <ce/threads.h>
 #include <ce/window.h>
 
@@ -44,8 +45,8 @@ class Concurrency : public MonitorTest {
 
 TEST_F(Concurrency, TwoWatchersAndRequestsRefreshAtOnce) {
     StandInGrid grid;
-    HANDLE connections = AlwaysSignalled(BT_CONNECTIONS_EVENT);
-    HANDLE pairing = AlwaysSignalled(BT_PAIRING_EVENT);
+    HANDLE connections = AlwaysSignalled(BTH_EVENT_CONNECTIONS_CHANGE);
+    HANDLE pairing = AlwaysSignalled(BTH_EVENT_PAIRING_CHANGE);
     HANDLE watchers[] = {CreateThread(nullptr, 0, ConStatusThread, nullptr, 0, nullptr),
                          CreateThread(nullptr, 0, PairingStatusThread, nullptr, 0, nullptr)};
 

@@ -64,25 +64,25 @@ void AddGroup(ShellDocument& document, const std::u16string& title, BYTE icon, D
 ShellDocument ExpectedDocument(const SettingsRecord& settings,
                                const std::vector<DeviceGroup>& devices) {
     ShellDocument document{};
-    AddGroup(document, TextOf(u"S01"), 0, GROUP_MENU,
-             {{TextOf(u"S02"), 12, 1, 66, 0},
-              {TextOf(u"S03"), 12, 0, 67, 0},
-              {TextOf(u"S04"), 4, 1, 68, 0}});
+    AddGroup(document, KeyNamedText(u"S01"), 0, GROUP_MENU,
+             {{KeyNamedText(u"S02"), 12, 1, 66, 0},
+              {KeyNamedText(u"S03"), 12, 0, 67, 0},
+              {KeyNamedText(u"S04"), 4, 1, 68, 0}});
     std::vector<Item> settingItems;
     const char16_t* keys[] = {u"S06", u"S07", u"S08", u"S09", u"S10", u"S11", u"S12",
                               u"S13", u"S14", u"S15", u"S16", u"S17", u"S18", u"S19"};
     for (int n = 0; n < SETTINGS_COUNT; ++n) {
-        settingItems.push_back({TextOf(keys[n]), static_cast<BYTE>(13 + n), settings.Switch[n],
-                                static_cast<DWORD>(74 + n), 0});
+        settingItems.push_back({KeyNamedText(keys[n]), static_cast<BYTE>(13 + n),
+                                settings.Switch[n], static_cast<DWORD>(74 + n), 0});
     }
-    AddGroup(document, TextOf(u"S05"), 10, GROUP_MENU, settingItems);
-    AddGroup(document, TextOf(u"S20"), 11, GROUP_MENU,
-             {{TextOf(u"S21"), 27, 0, 94, 0}, {TextOf(u"S22"), 28, 1, 95, 0}});
+    AddGroup(document, KeyNamedText(u"S05"), 10, GROUP_MENU, settingItems);
+    AddGroup(document, KeyNamedText(u"S20"), 11, GROUP_MENU,
+             {{KeyNamedText(u"S21"), 27, 0, 94, 0}, {KeyNamedText(u"S22"), 28, 1, 95, 0}});
     for (const DeviceGroup& device : devices) {
         AddGroup(document, device.title, device.icon, device.kind, device.items, device.address,
                  device.inRange);
     }
-    if (devices.empty()) AddGroup(document, TextOf(u"S36"), 30, GROUP_NO_DEVICE, {});
+    if (devices.empty()) AddGroup(document, KeyNamedText(u"S36"), 30, GROUP_NO_DEVICE, {});
     return document;
 }
 

@@ -6,6 +6,7 @@
 #include "monitor_sleep.h"
 #include "paired_devices.h"
 #include "registry_values.h"
+#include "testing/device_files.h"
 
 #include <ce/handheld.h>
 #include <ce/module.h>
@@ -28,15 +29,6 @@ namespace {
 
 std::mutex g_SleepLock;
 std::vector<DWORD> g_Sleeps;
-
-std::string Utf16Bytes(const std::u16string& text) {
-    std::string bytes;
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 HKEY CreateKey(HKEY root, const std::u16string& path) {
     HKEY key = nullptr;
@@ -65,10 +57,6 @@ std::vector<DWORD> TakeSleeps() {
 void RecordSleep(DWORD milliseconds) {
     std::lock_guard guard(g_SleepLock);
     g_Sleeps.push_back(milliseconds);
-}
-
-std::u16string TextOf(const std::u16string& key) {
-    return u"text " + key;
 }
 
 // ---- stand-in grid ------------------------------------------------------------------------------
@@ -124,15 +112,7 @@ void MonitorTest::SetUp() {
     ce::SetModulePath(MONITOR_PROGRAM);
     ASSERT_TRUE(RegWriteValue(HKEY_LOCAL_MACHINE, SONVANE_REGISTRY_KEY, u"InstallPath", REG_SZ,
                               INSTALL_FOLDER, sizeof(INSTALL_FOLDER)));
-    std::u16string strings = u"<strings>\r\n";
-    for (int key = 1; key <= 70; ++key) {
-        std::u16string name = key < 10 ? u"S0" : u"S";
-        name += ce::FromUtf8(std::to_string(key));
-        strings += u"<i n=\"" + name + u"\">" + TextOf(name) + u"</i>\r\n";
-    }
-    strings += u"</strings>\r\n";
-    WriteHostFile(std::u16string(INSTALL_FOLDER) + u"\\strings\\strings.en.xml",
-                  Utf16Bytes(strings));
+    sonvanetest::WriteKeyNamedStrings(device_, INSTALL_FOLDER);
 
     ResetMonitorState();
     InitMonitorStatics();
@@ -214,24 +194,15 @@ bool MonitorTest::RaiseLibraryEvent(DWORD code, const std::vector<BYTE>& payload
 }
 
 std::filesystem::path MonitorTest::Host(const std::u16string& devicePath) const {
-    std::string relative = ce::ToUtf8(devicePath);
-    for (char& c : relative) {
-        if (c == '\\') c = '/';
-    }
-    while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
-    return device_.HostPath(relative);
+    return sonvanetest::HostPathOf(device_, devicePath);
 }
 
 std::string MonitorTest::ReadHostFile(const std::u16string& devicePath) const {
-    std::ifstream in(Host(devicePath), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return sonvanetest::ReadDeviceFile(device_, devicePath);
 }
 
 void MonitorTest::WriteHostFile(const std::u16string& devicePath, const std::string& bytes) const {
-    std::filesystem::path path = Host(devicePath);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    sonvanetest::WriteDeviceFile(device_, devicePath, bytes);
 }
 
 std::string MonitorTest::ShellFileBytes() const {
@@ -260,14 +231,6 @@ std::vector<std::string> MonitorTest::TakeLog() {
         }
     }
     return messages;
-}
-
-std::optional<std::u16string> MonitorTest::RegText(HKEY root, const WCHAR* key, const WCHAR* name) {
-    WCHAR text[300] = {};
-    if (!RegReadValue(root, key, name, REG_SZ, text, sizeof(text) - sizeof(WCHAR))) {
-        return std::nullopt;
-    }
-    return std::u16string(text);
 }
 
 std::string DocumentBytes(const ShellDocument& document) {

@@ -10,6 +10,7 @@
 #include "shell_document.h"
 
 #include "server/in_process_device.h"
+#include "testing/device_files.h"
 
 #include <ce/types.h>
 
@@ -45,8 +46,9 @@ struct PairedService {
     DWORD enabled = 1;    // "enabled"
 };
 
-// The text a strings file entry of the fixture holds for a key.
-std::u16string TextOf(const std::u16string& key);
+// The text the fixture's strings file holds for a key ("text S01").
+using sonvanetest::KeyNamedText;
+using sonvanetest::ReadRegText;
 
 // ---- the paired-device registry, as the platform's stack writes it ----
 void PairDevice(const std::u16string& address, const std::u16string& name, DWORD classOfDevice,
@@ -103,8 +105,6 @@ class MonitorTest : public ::testing::Test {
     // The messages written to "\SV_Monitor.txt" since the last call, without time and memory
     // figures; a message that holds line breaks stays one message.
     std::vector<std::string> TakeLog();
-
-    static std::optional<std::u16string> RegText(HKEY root, const WCHAR* key, const WCHAR* name);
 
     handheld::InProcessDevice device_;
     size_t logConsumed_ = 0;

@@ -80,8 +80,8 @@ TEST_P(RingTone, BackupRules) {
     Write(RING_TONE_VALUE, c.sound);
     Write(RING_TONE_BACKUP_VALUE, c.backup);
     for (int restore : c.calls) CO_RingTone(restore);
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_VALUE), c.soundAfter);
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_BACKUP_VALUE), c.backupAfter);
+    EXPECT_EQ(ReadRegText(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_VALUE), c.soundAfter);
+    EXPECT_EQ(ReadRegText(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_BACKUP_VALUE), c.backupAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RingTone, ::testing::ValuesIn(kCases),
@@ -92,8 +92,8 @@ TEST_F(MonitorTest, AToneOfAnotherTypeCountsAsMissing) {
     RegWriteValue(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_VALUE, REG_DWORD, &number,
                   sizeof(number));
     CO_RingTone(0);
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_VALUE), u"*none*");
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_BACKUP_VALUE), u"");
+    EXPECT_EQ(ReadRegText(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_VALUE), u"*none*");
+    EXPECT_EQ(ReadRegText(HKEY_CURRENT_USER, RING_TONE_KEY, RING_TONE_BACKUP_VALUE), u"");
 }
 
 }  // namespace

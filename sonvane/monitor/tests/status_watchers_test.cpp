@@ -63,7 +63,7 @@ std::string CoAddItemsLine(const std::vector<std::string>& log) {
 
 TEST_F(StatusWatchers, ConnectionWatcherChecksAndRefreshesAtStartAndOnEachChange) {
     StandInGrid grid;
-    SignalOnce(BT_CONNECTIONS_EVENT);
+    SignalOnce(BTH_EVENT_CONNECTIONS_CHANGE);
     const std::vector<std::string> log = RunOneCycle(ConStatusThread);
 
     const std::vector<std::string> refresh = RefreshLines(CoAddItemsLine(log));
@@ -83,7 +83,7 @@ TEST_F(StatusWatchers, ConnectionWatcherChecksAndRefreshesAtStartAndOnEachChange
 
 TEST_F(StatusWatchers, PairingWatcherRefreshesOnEachChange) {
     StandInGrid grid;
-    SignalOnce(BT_PAIRING_EVENT);
+    SignalOnce(BTH_EVENT_PAIRING_CHANGE);
     const std::vector<std::string> log = RunOneCycle(PairingStatusThread);
 
     const std::vector<std::string> refresh = RefreshLines(CoAddItemsLine(log));
@@ -108,7 +108,7 @@ TEST_F(StatusWatchers, WithoutTheEventAWatcherOnlyLogsAndPauses) {
 }
 
 TEST_F(StatusWatchers, HardwareWatcherLogsTheRadioState) {
-    SignalOnce(BT_HARDWARE_EVENT);
+    SignalOnce(BTH_EVENT_HARDWARE_CHANGE);
     const std::vector<std::string> up = {
         "HWStatusThread call.",
         "--- EVENT OnBTStackUp ---------------",
@@ -119,7 +119,7 @@ TEST_F(StatusWatchers, HardwareWatcherLogsTheRadioState) {
     EXPECT_EQ(RunOneCycle(HWStatusThread), up);
 
     ASSERT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_SUCCESS);
-    SignalOnce(BT_HARDWARE_EVENT);
+    SignalOnce(BTH_EVENT_HARDWARE_CHANGE);
     const std::vector<std::string> down = {
         "HWStatusThread call.",
         "--- EVENT OnBTStackDown ---------------",
