@@ -44,9 +44,12 @@ int SettingsCount() {
     return std::stoi(match[1]);
 }
 
-// The settings commands explain each switch with S53 onwards, one key per setting.
+// The settings commands explain each switch with S53 onwards, one key per setting; the monitor
+// labels the settings items with S06 to S19.
 std::vector<BuiltKeys> KnownBuiltKeys() {
-    return {{"main/settings_commands.cpp", "S%d", 53, 53 + SettingsCount() - 1}};
+    return {{"main/settings_commands.cpp", "S%d", 53, 53 + SettingsCount() - 1},
+            {"monitor/menu_builder.cpp", "S0%d", 6, 9},
+            {"monitor/menu_builder.cpp", "S%d", 10, 6 + SettingsCount() - 1}};
 }
 
 struct Scan {
@@ -91,8 +94,12 @@ Scan ScanSources() {
 std::vector<KeyUse> UsedKeys(const Scan& scan) {
     std::vector<KeyUse> used = scan.keys;
     for (const BuiltKeys& built : KnownBuiltKeys()) {
+        const std::string format = built.format;
+        const size_t number = format.find("%d");
         for (int n = built.first; n <= built.last; ++n)
-            used.push_back({"S" + std::to_string(n), std::string(built.file) + " (built)"});
+            used.push_back(
+                {format.substr(0, number) + std::to_string(n) + format.substr(number + 2),
+                 std::string(built.file) + " (built)"});
     }
     return used;
 }

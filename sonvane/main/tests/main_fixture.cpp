@@ -4,7 +4,7 @@
 #include "messages.h"
 #include "registry_values.h"
 #include "shell_events.h"
-#include "testing/device_files.h"
+#include "support/device_files.h"
 
 #include <ce/handheld.h>
 #include <ce/module.h>

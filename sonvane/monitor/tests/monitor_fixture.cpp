@@ -6,7 +6,7 @@
 #include "monitor_sleep.h"
 #include "paired_devices.h"
 #include "registry_values.h"
-#include "testing/device_files.h"
+#include "support/device_files.h"
 
 #include <ce/handheld.h>
 #include <ce/module.h>

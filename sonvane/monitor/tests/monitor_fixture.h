@@ -10,7 +10,7 @@
 #include "shell_document.h"
 
 #include "server/in_process_device.h"
-#include "testing/device_files.h"
+#include "support/device_files.h"
 
 #include <ce/types.h>
 

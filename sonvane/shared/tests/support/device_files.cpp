@@ -1,5 +1,5 @@
 // Device files, strings files and registry values for the deliverables' tests.
-#include "testing/device_files.h"
+#include "support/device_files.h"
 
 #include "registry_values.h"
 
