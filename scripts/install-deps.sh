@@ -6,7 +6,7 @@ packages=(
   libsqlite3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libgif-dev libjpeg-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libsdl2-dev
+  libsdl2-dev libssl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

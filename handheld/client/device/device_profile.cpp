@@ -1,7 +1,7 @@
 // The device profile (device.ini): screen size, platform type, OS version, language, the phone
-// module and its line devices, system colours and the Bluetooth radio's starting mode. Sections
-// and keys this file does not know are skipped so that other parts of the handheld can keep their
-// own settings in the same file.
+// module and its line devices, system colours, the Bluetooth radio's starting mode and the
+// Bluetooth devices around the handheld. Sections and keys this file does not know are skipped so
+// that other parts of the handheld can keep their own settings in the same file.
 #include <ce/handheld.h>
 #include <ce/wstring.h>
 
@@ -129,11 +129,32 @@ bool AddLineDevice(const std::string& value, DeviceProfile& profile) {
     return true;
 }
 
+// "ADDRESS NAME [class=N] ...": a Bluetooth device around the handheld, each address once.
+bool AddBluetoothDevice(const std::string& value, DeviceProfile& profile, std::string& why) {
+    BluetoothDeviceSpec device;
+    if (!ParseBluetoothDeviceLine(value, device, why)) return false;
+    if (profile.bluetoothDevices.size() == kMaxBluetoothDevices) {
+        why = "more than " + std::to_string(kMaxBluetoothDevices) + " devices";
+        return false;
+    }
+    for (const BluetoothDeviceSpec& other : profile.bluetoothDevices) {
+        if (other.address == device.address) {
+            why = "the address is listed twice";
+            return false;
+        }
+    }
+    profile.bluetoothDevices.push_back(std::move(device));
+    return true;
+}
+
 struct KeyHandler {
     const char* section;
     const char* key;
     // Stores the value in the profile; false when it is malformed.
     bool (*apply)(const std::string& value, DeviceProfile& profile);
+    // Instead of apply, for values that can be wrong in several ways: says why.
+    bool (*applyWithReason)(const std::string& value, DeviceProfile& profile,
+                            std::string& why) = nullptr;
 };
 
 const KeyHandler kKeys[] = {
@@ -190,6 +211,7 @@ const KeyHandler kKeys[] = {
          }
          return false;
      }},
+    {"bluetooth", "device", nullptr, AddBluetoothDevice},
     {"phone", "line", AddLineDevice},
     {"phone", "ring_period",
      [](const std::string& v, DeviceProfile& p) {
@@ -302,9 +324,12 @@ bool ParseProfile(const std::string& text, DeviceProfile& out, std::string& erro
         std::string value = Trim(std::string_view(line).substr(eq + 1));
         for (const KeyHandler& handler : kKeys) {
             if (section == handler.section && key == handler.key) {
-                if (!handler.apply(value, profile)) {
+                std::string why;
+                bool ok = handler.apply != nullptr ? handler.apply(value, profile)
+                                                   : handler.applyWithReason(value, profile, why);
+                if (!ok) {
                     error = where() + "malformed value for " + section + "." + key + ": \"" +
-                            value + "\"";
+                            value + "\"" + (why.empty() ? "" : " (" + why + ")");
                     return false;
                 }
                 break;

@@ -6,9 +6,57 @@
 #include <ce/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ce {
+
+// A Bluetooth device around the handheld, as the profile ("[bluetooth]" lines "device = ...")
+// and `handheld bt add` describe it; the device server's stack keeps it from then on.
+struct BluetoothDeviceSpec {
+    uint64_t address = 0;  // the 48-bit device address
+    std::u16string name;   // at most kMaxBluetoothNameBytes of UTF-8
+    DWORD deviceClass = kDefaultBluetoothClass;
+    // Service class identifiers, upper case, without braces, each listed once.
+    std::vector<std::u16string> services;
+    bool inRange = true;
+    bool authSucceeds = true;  // whether the device accepts authentication
+    bool paired = false;       // paired when the device starts
+
+    // A wearable headset of the Audio/Video major class offering audio and rendering.
+    static constexpr DWORD kDefaultBluetoothClass = 0x240404;
+};
+// The service class identifiers the stack acts on, as they name the registry's service keys.
+inline constexpr const char16_t* kHandsfreeServiceId = u"0000111E-0000-1000-8000-00805F9B34FB";
+inline constexpr const char16_t* kAudioSinkServiceId = u"0000110B-0000-1000-8000-00805F9B34FB";
+inline constexpr const char16_t* kHeadsetServiceId = u"00001108-0000-1000-8000-00805F9B34FB";
+inline constexpr const char16_t* kRemoteControlServiceId = u"0000110E-0000-1000-8000-00805F9B34FB";
+
+inline constexpr size_t kMaxBluetoothNameBytes = 248;  // as long as a Bluetooth name can be
+inline constexpr size_t kMaxBluetoothServices = 32;    // per device
+inline constexpr size_t kMaxBluetoothDevices = 32;     // around one handheld
+
+// A device address as text: exactly 12 hexadecimal digits of either case.
+bool ParseBluetoothAddress(std::string_view text, uint64_t& address);
+// 12 upper-case hexadecimal digits, most significant first.
+std::string BluetoothAddressText(uint64_t address);
+// A class of device: decimal or 0x hexadecimal, at most 24 bits.
+bool ParseBluetoothClass(std::string_view text, DWORD& value);
+// A comma-separated list of services: the short names hf (Handsfree), a2dp (AudioSink), hs
+// (Headset), avrcp (A/V remote control), or full identifiers such as
+// 00001101-0000-1000-8000-00805F9B34FB (braces optional). Duplicates are listed once; false with a
+// message naming the first word that is neither.
+bool ParseBluetoothServices(std::string_view list, std::vector<std::u16string>& ids,
+                            std::string& error);
+// The name the stack gives a service ("Handsfree", "Advanced Audio", ...): the identifier
+// itself for services without a short name.
+std::u16string BluetoothServiceName(std::u16string_view id);
+// The short name of a service (hf, a2dp, hs, avrcp), else the identifier in UTF-8.
+std::string BluetoothServiceShortName(std::u16string_view id);
+// One device line of the profile:
+//   ADDRESS NAME [class=N] [services=LIST] [out-of-range] [auth-fails] [paired]
+// NAME is one word or a text in double quotes; N is decimal or 0x hexadecimal (24 bits).
+bool ParseBluetoothDeviceLine(std::string_view line, BluetoothDeviceSpec& out, std::string& error);
 
 // The device root: set explicitly (the handheld command's --root, a test's temporary device),
 // else the environment variable HANDHELD_ROOT, else ./device. Returned as an absolute host path.
@@ -74,6 +122,9 @@ struct DeviceProfile {
     // 0 off, 1 on (connectable), 2 discoverable, as BthGetMode reports it.
     DWORD bluetoothRadio = 1;
     PhoneProfile phoneModule;
+    // The Bluetooth devices around the device when it starts ([bluetooth] device=..., one line
+    // each, see ParseBluetoothDeviceLine; at most kMaxBluetoothDevices, addresses unique).
+    std::vector<BluetoothDeviceSpec> bluetoothDevices;
 };
 // The profile of the current device, read once on first use (ReloadProfile reads it again).
 const DeviceProfile& Profile();
