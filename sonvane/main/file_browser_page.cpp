@@ -41,21 +41,16 @@ struct FileBrowserState {
 };
 FileBrowserState g_Browser;
 
+// The path field at the top, the tree in the middle, the second field at the bottom.
 void LayOut(HWND page) {
-    RECT client = {};
-    GetClientRect(page, &client);
-    const int w = client.right - client.left;
-    const int h = client.bottom - client.top;
-    const int line = PAGE_FIELD_HEIGHT * g_Main.SFy;
-    if (g_Browser.pathField) MoveWindow(g_Browser.pathField, 0, 0, w, line, FALSE);
-    if (g_Browser.tree) MoveWindow(g_Browser.tree, 0, line, w, h - 2 * line, FALSE);
-    if (g_Browser.textField) MoveWindow(g_Browser.textField, 0, h - line, w, line, FALSE);
+    const PageRows rows = PageLayout(page);
+    MovePageControl(g_Browser.pathField, rows.top);
+    MovePageControl(g_Browser.tree, rows.middle);
+    MovePageControl(g_Browser.textField, rows.bottom);
 }
 
-HWND MakeControl(const WCHAR* cls, const WCHAR* text, DWORD style, int id) {
-    return CreateWindowExW(0, cls, text, style, 0, 0, 0, 0, g_Browser.page,
-                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), g_Browser.instance,
-                           nullptr);
+HWND MakeControl(const WCHAR* cls, const WCHAR* text, DWORD style, int id, const RECT& at) {
+    return CreatePageControl(g_Browser.page, g_Browser.instance, cls, text, style, id, at);
 }
 
 void Close(HWND page) {
@@ -258,22 +253,22 @@ void FileBrowserPage(HINSTANCE instance, HWND owner, const WCHAR* title, const W
     g_Browser.page = OpenPageWindow(instance, className, title, FileBrowserProc);
     if (g_Browser.page != nullptr) {
         g_Browser.font = CreatePageFont();
+        const PageRows rows = PageLayout(g_Browser.page);
         g_Browser.tree = MakeControl(u"SysTreeView32", u"TreeView", FILE_BROWSER_TREE_STYLE,
-                                     FILE_BROWSER_TREE_ID);
+                                     FILE_BROWSER_TREE_ID, rows.middle);
         if (g_Browser.tree) {
             SendMessageW(g_Browser.tree, WM_SETFONT, reinterpret_cast<WPARAM>(g_Browser.font), 0);
             SetFocus(g_Browser.tree);
         }
-        g_Browser.pathField =
-            MakeControl(u"edit", u"", FILE_BROWSER_PATH_FIELD_STYLE, FILE_BROWSER_PATH_FIELD_ID);
-        g_Browser.textField =
-            MakeControl(u"edit", u"", FILE_BROWSER_TEXT_FIELD_STYLE, FILE_BROWSER_TEXT_FIELD_ID);
+        g_Browser.pathField = MakeControl(u"edit", u"", FILE_BROWSER_PATH_FIELD_STYLE,
+                                          FILE_BROWSER_PATH_FIELD_ID, rows.top);
+        g_Browser.textField = MakeControl(u"edit", u"", FILE_BROWSER_TEXT_FIELD_STYLE,
+                                          FILE_BROWSER_TEXT_FIELD_ID, rows.bottom);
         if (g_Browser.tree && !BuildImageList()) {
             // Without its pictures there is no tree: the page only offers Cancel.
             DestroyWindow(g_Browser.tree);
             g_Browser.tree = nullptr;
         }
-        LayOut(g_Browser.page);
         if (g_Browser.tree)
             InsertBrowserItem(g_Browser.tree, u"\\", nullptr, true, g_Browser.filter);
         RunPageLoop(&g_Browser.done);

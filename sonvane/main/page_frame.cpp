@@ -49,6 +49,28 @@ HWND CreatePageMenuBar(HWND page, HINSTANCE instance) {
     return info.hwndMB;
 }
 
+PageRows PageLayout(HWND page) {
+    RECT client = {};
+    GetClientRect(page, &client);
+    const LONG width = client.right - client.left;
+    const LONG height = client.bottom - client.top;
+    const LONG line = PAGE_FIELD_HEIGHT * g_Main.SFy;
+    return PageRows{RECT{0, 0, width, line}, RECT{0, line, width, height - line},
+                    RECT{0, height - line, width, height}};
+}
+
+HWND CreatePageControl(HWND page, HINSTANCE instance, const WCHAR* className, const WCHAR* text,
+                       DWORD style, int id, const RECT& at) {
+    return CreateWindowExW(0, className, text, style, at.left, at.top, at.right - at.left,
+                           at.bottom - at.top, page,
+                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), instance, nullptr);
+}
+
+void MovePageControl(HWND control, const RECT& at) {
+    if (control != nullptr)
+        MoveWindow(control, at.left, at.top, at.right - at.left, at.bottom - at.top, FALSE);
+}
+
 HFONT CreatePageFont() {
     LOGFONTW font = {};
     font.lfHeight = PAGE_FONT_HEIGHT * g_Main.SFy;
@@ -58,16 +80,20 @@ HFONT CreatePageFont() {
 }
 
 void RunPageLoop(const bool* done) {
+    // A settings command shows the wait cursor before it opens a page; the page is for typing
+    // and tapping, so the cursor stays down until the page is done.
+    HCURSOR before = SetCursor(nullptr);
     MSG msg;
     while (!*done) {
         if (!GetMessageW(&msg, nullptr, 0, 0)) {
             // The quit belongs to the grid's loop underneath: leave it for that loop.
             PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
+            break;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    SetCursor(before);
 }
 
 void ReturnToOwner(HWND owner) {

@@ -24,11 +24,28 @@ HWND OpenPageWindow(HINSTANCE instance, const WCHAR* className, const WCHAR* tit
 // The menu bar of menu 99 for the page; null on failure.
 HWND CreatePageMenuBar(HWND page, HINSTANCE instance);
 
+// Where a page's controls go in its client area: a one-line field across the top, the middle
+// part down to one line above the bottom, and a one-line field across the bottom (a page that
+// has no bottom field leaves that line empty).
+struct PageRows {
+    RECT top;
+    RECT middle;
+    RECT bottom;
+};
+PageRows PageLayout(HWND page);
+
+// A control of the page, created where it belongs, so that it paints as soon as it is there.
+HWND CreatePageControl(HWND page, HINSTANCE instance, const WCHAR* className, const WCHAR* text,
+                       DWORD style, int id, const RECT& at);
+// Moves a control (when there is one) to its place again, without repainting.
+void MovePageControl(HWND control, const RECT& at);
+
 // The page font: "tahoma", 14 x SFy pixels high, weight 200, everything else zero.
 HFONT CreatePageFont();
 
 // Dispatches messages until *done is set or GetMessageW returns 0 (the quit is then posted
-// again for the grid's own loop).
+// again for the grid's own loop). The wait cursor of the command that opened the page is taken
+// down while the page waits for the user, and put back when it is done.
 void RunPageLoop(const bool* done);
 
 // Gives the owner window the foreground and the focus back.

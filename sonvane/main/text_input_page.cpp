@@ -29,20 +29,11 @@ struct TextInputState {
 };
 TextInputState g_TextInput;
 
+// The prompt line at the top, the input field below it down to one line above the bottom.
 void LayOut(HWND page) {
-    RECT client = {};
-    GetClientRect(page, &client);
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-    const int line = PAGE_FIELD_HEIGHT * g_Main.SFy;
-    if (g_TextInput.prompt) MoveWindow(g_TextInput.prompt, 0, 0, width, line, FALSE);
-    if (g_TextInput.field) MoveWindow(g_TextInput.field, 0, line, width, height - 2 * line, FALSE);
-}
-
-HWND MakeField(HWND page, int id, DWORD style, const WCHAR* text) {
-    return CreateWindowExW(0, u"edit", text, style, 0, 0, 0, 0, page,
-                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
-                           g_TextInput.instance, nullptr);
+    const PageRows rows = PageLayout(page);
+    MovePageControl(g_TextInput.prompt, rows.top);
+    MovePageControl(g_TextInput.field, rows.middle);
 }
 
 void Finish(HWND page, bool accepted) {
@@ -109,11 +100,13 @@ void TextInputPage(HINSTANCE instance, HWND owner, const WCHAR* title, const WCH
     }
 
     if (g_TextInput.font == nullptr) g_TextInput.font = CreatePageFont();
-    g_TextInput.prompt = MakeField(g_TextInput.page, TEXT_INPUT_PROMPT_ID, TEXT_INPUT_PROMPT_STYLE,
-                                   prompt ? prompt : u"");
-    g_TextInput.field = MakeField(g_TextInput.page, TEXT_INPUT_FIELD_ID, TEXT_INPUT_FIELD_STYLE,
-                                  initialText ? initialText : u"");
-    LayOut(g_TextInput.page);
+    const PageRows rows = PageLayout(g_TextInput.page);
+    g_TextInput.prompt =
+        CreatePageControl(g_TextInput.page, instance, u"edit", prompt ? prompt : u"",
+                          TEXT_INPUT_PROMPT_STYLE, TEXT_INPUT_PROMPT_ID, rows.top);
+    g_TextInput.field =
+        CreatePageControl(g_TextInput.page, instance, u"edit", initialText ? initialText : u"",
+                          TEXT_INPUT_FIELD_STYLE, TEXT_INPUT_FIELD_ID, rows.middle);
     for (HWND control : {g_TextInput.prompt, g_TextInput.field}) {
         if (control)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_TextInput.font), 0);

@@ -205,6 +205,25 @@ TEST_F(FileBrowser, OpeningAFolderListsFoldersAndMatchingFilesOnly) {
     EXPECT_EQ(appsAfter.iImage, IMAGE_OPEN_FOLDER);
 }
 
+TEST_F(FileBrowser, EveryControlIsPlacedAndPaintedAsSoonAsThePageOpens) {
+    std::vector<ControlSeen> controls;
+    OnPage([&] {
+        controls = PageControls(Page());
+        Choose(PAGE_CANCEL);
+    });
+    Run();
+    ASSERT_EQ(controls.size(), 3u);
+    // The tree first, then the path field at the top and the free-text field at the bottom.
+    EXPECT_EQ(RectText(controls[0].onScreen), "0,20,240,300");
+    EXPECT_EQ(RectText(controls[1].onScreen), "0,0,240,20");
+    EXPECT_EQ(RectText(controls[2].onScreen), "0,300,240,320");
+    for (const ControlSeen& control : controls) {
+        SCOPED_TRACE(RectText(control.onScreen));
+        EXPECT_TRUE(control.painting);
+        EXPECT_EQ(RectText(control.toPaint), RectText(control.size));
+    }
+}
+
 TEST_F(FileBrowser, EmptyFolderLosesItsExpander) {
     TVITEMW empty{};
     std::vector<std::u16string> names;

@@ -1,6 +1,8 @@
 // The test bench of `main`: stand-in grid and monitor windows, the box answerer, device files.
 #include "main_fixture.h"
 
+#include "server/automation_client.h"
+
 #include "messages.h"
 #include "registry_values.h"
 #include "shell_events.h"
@@ -274,6 +276,32 @@ void MainTest::StopAnswering() {
 
 size_t MainTest::PendingPageSteps() const {
     return g_Grid.pageSteps.size();
+}
+
+std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+std::vector<ControlSeen> MainTest::PageControls(HWND page) const {
+    std::vector<ControlSeen> controls;
+    handheld::AutomationClient visitor;
+    std::string error;
+    if (!visitor.Connect(device_.root(), error)) {
+        ADD_FAILURE() << error;
+        return controls;
+    }
+    for (const handheld::WindowSummary& w : visitor.Windows()) {
+        if (w.parent != static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page))) continue;
+        HWND control = reinterpret_cast<HWND>(static_cast<uintptr_t>(w.hwnd));
+        ControlSeen seen{};
+        seen.className = w.className;
+        seen.onScreen = RECT{w.rect.left, w.rect.top, w.rect.right, w.rect.bottom};
+        seen.size = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+        seen.painting = GetUpdateRect(control, &seen.toPaint, FALSE) != 0;
+        controls.push_back(seen);
+    }
+    return controls;
 }
 
 std::vector<WPARAM> MainTest::TakeGridRefreshes() {

@@ -80,6 +80,18 @@ BoxSeen Info(const std::u16string& caption, const std::u16string& key);
 BoxSeen Error(const std::u16string& key, const std::u16string& caption = u"Error");
 BoxSeen Question(const std::u16string& caption, const std::u16string& key);
 
+// A control of a page as the device lists it, and what it still has to paint.
+struct ControlSeen {
+    std::u16string className;
+    RECT onScreen;
+    RECT size;      // 0, 0, width, height
+    RECT toPaint;   // GetUpdateRect: empty when nothing waits for painting
+    bool painting;  // GetUpdateRect's answer
+};
+
+// "left,top,right,bottom", for comparing rectangles in expectations.
+std::string RectText(const RECT& r);
+
 class MainTest : public ::testing::Test {
   protected:
     // gridClass: the class of the stand-in grid window ("Sonvane.mainWND" unless a test needs
@@ -121,6 +133,9 @@ class MainTest : public ::testing::Test {
     static std::optional<std::u16string> RegText(HKEY root, const WCHAR* key, const WCHAR* name);
 
     std::unique_ptr<StandInMonitor> StartMonitor();
+
+    // The child windows of `page` in creation order, from the device's window list.
+    std::vector<ControlSeen> PageControls(HWND page) const;
 
     handheld::InProcessDevice device_;
     const WCHAR* gridClass_;

@@ -6,8 +6,10 @@
 #include "page_frame.h"
 #include "settings_commands.h"
 #include "shell_events.h"
+#include "system_actions.h"
 #include "text_input_page.h"
 
+#include <ce/controls.h>
 #include <ce/gdi.h>
 #include <ce/shell.h>
 
@@ -117,6 +119,39 @@ TEST_F(TextInput, TheFieldsFollowTheFrameLayout) {
     EXPECT_EQ(fieldRect.bottom - fieldRect.top,
               (pageRect.bottom - pageRect.top) - 2 * PAGE_FIELD_HEIGHT * g_Main.SFy);
     EXPECT_EQ(fieldRect.right - fieldRect.left, pageRect.right - pageRect.left);
+}
+
+TEST_F(TextInput, BothFieldsArePlacedAndPaintedAsSoonAsThePageOpens) {
+    std::vector<ControlSeen> controls;
+    OnPage([&] {
+        controls = PageControls(FindPage().page);
+        Choose(PAGE_CANCEL);
+    });
+    Run(u"");
+    ASSERT_EQ(controls.size(), 2u);
+    // The prompt line across the top, the input field below it down to one line above the
+    // bottom of the 240 x 320 page.
+    EXPECT_EQ(RectText(controls[0].onScreen), "0,0,240,20");
+    EXPECT_EQ(RectText(controls[1].onScreen), "0,20,240,300");
+    for (const ControlSeen& control : controls) {
+        SCOPED_TRACE(RectText(control.onScreen));
+        EXPECT_TRUE(control.painting);
+        EXPECT_EQ(RectText(control.toPaint), RectText(control.size));
+    }
+}
+
+TEST_F(TextInput, TheWaitCursorIsDownWhileThePageWaitsAndBackWhenItCloses) {
+    ShowWaitCursor(true);
+    ce::CursorState onPage{};
+    OnPage([&] {
+        onPage = ce::GetCursorState();
+        Choose(PAGE_OK);
+    });
+    Run(u"text");
+    EXPECT_FALSE(onPage.visible && onPage.wait);
+    const ce::CursorState after = ce::GetCursorState();
+    EXPECT_TRUE(after.visible && after.wait);
+    ShowWaitCursor(false);
 }
 
 TEST_F(TextInput, ZeroLimitReturnsAtOnceAndLeavesTheResult) {
