@@ -55,6 +55,13 @@ void NotifyChange(HWND hwnd) {
     SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(hwnd));
 }
 
+// Where the caret stands when the program gives the field its text: after the text in a field
+// the user types into, so typing goes on from there; at the start of a read-only field, which
+// then shows the beginning of a text too long for it (a prompt, a path).
+size_t CaretForNewText(DWORD style, const std::u16string& text) {
+    return (style & ES_READONLY) ? 0 : text.size();
+}
+
 // Puts `text` in the field and the caret at `caret`.
 void Replace(HWND hwnd, EditState& state, const std::u16string& text, size_t caret) {
     state.text = text;
@@ -173,7 +180,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 state.id = static_cast<UINT>(reinterpret_cast<uintptr_t>(create->hMenu));
                 if (create->lpszName != nullptr) state.text = create->lpszName;
             }
-            state.caret = state.text.size();
+            const DWORD style = create != nullptr ? static_cast<DWORD>(create->style) : 0;
+            state.caret = CaretForNewText(style, state.text);
             Store(hwnd, state);
             return 0;
         }
@@ -192,11 +200,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(StateOf(hwnd).font);
         case WM_SETTEXT: {
-            // The program sets the text: no EN_CHANGE, the caret goes to the end.
+            // The program sets the text: no EN_CHANGE, the caret as for a new field.
             EditState state = StateOf(hwnd);
             const auto* text = reinterpret_cast<LPCWSTR>(lParam);
             state.text = text != nullptr ? text : u"";
-            state.caret = state.text.size();
+            state.caret = CaretForNewText(StyleOf(hwnd), state.text);
             state.scrollX = 0;
             Store(hwnd, state);
             InvalidateRect(hwnd, nullptr, TRUE);

@@ -64,6 +64,42 @@ TEST_F(ControlTest, CaretKeysAndSetWindowTextMoveWhereTypingGoes) {
     EXPECT_EQ(Commands().back(), static_cast<WPARAM>(MAKEWPARAM(1222, EN_CHANGE)));
 }
 
+// Dark pixels inside the field's border once it has painted.
+int InkInside(HWND edit) {
+    UpdateWindow(edit);
+    RECT client{};
+    GetClientRect(edit, &client);
+    HDC dc = GetDC(edit);
+    int ink = 0;
+    for (int y = 2; y < client.bottom - 2; ++y) {
+        for (int x = 2; x < client.right - 2; ++x) ink += GetPixel(dc, x, y) == RGB(0, 0, 0);
+    }
+    ReleaseDC(edit, dc);
+    return ink;
+}
+
+TEST_F(ControlTest, AReadOnlyFieldShowsTheStartOfALongTextAndATypingFieldItsEnd) {
+    // A letter followed by more blanks than the field can show.
+    const std::u16string text = u"W" + std::u16string(80, u' ');
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool letterShown;
+    } cases[] = {
+        {"read-only line (a prompt, a path)", 0x50800880, true},
+        {"line the user types into", 0x50800080, false},
+    };
+    for (const Case& c : cases) {
+        HWND edit = CreateWindowExW(0, WC_EDIT, text.c_str(), c.style, 0, 0, 60, 20, host_, nullptr,
+                                    nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(InkInside(edit) > 0, c.letterShown) << c.what << ", created with the text";
+        SetWindowTextW(edit, text.c_str());
+        EXPECT_EQ(InkInside(edit) > 0, c.letterShown) << c.what << ", text set later";
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(ControlTest, FontGivenWithSetFontIsKept) {
     HWND edit = CreateWindowExW(0, WC_EDIT, u"", 0x50800004, 0, 0, 200, 40, host_, nullptr, nullptr,
                                 nullptr);
