@@ -16,6 +16,8 @@
 #include <ce/resource.h>
 #include <ce/shell.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -34,6 +36,10 @@ struct Bar {
 
 std::mutex g_lock;
 std::map<HWND, Bar> g_bars;
+
+// The labels: the system font's face and size on a 240-pixel-wide screen.
+constexpr int kLabelHeight = 12;
+constexpr char16_t kLabelFace[] = u"Tahoma";
 
 bool FindBar(HWND hwnd, Bar& out) {
     std::lock_guard lock(g_lock);
@@ -77,7 +83,13 @@ void Paint(HWND hwnd) {
         DeleteObject(background);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
-        HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        // The labels grow with the screen, as the bar itself and the taskbar's title do.
+        LOGFONTW label{};
+        label.lfHeight = -kLabelHeight * ce::ScreenScale();
+        label.lfWeight = FW_NORMAL;
+        std::copy(std::begin(kLabelFace), std::end(kLabelFace), label.lfFaceName);
+        HFONT font = CreateFontIndirectW(&label);
+        HGDIOBJ oldFont = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
         int count = static_cast<int>(bar.keys.size());
         for (int i = 0; i < count; ++i) {
             RECT key{client.right * i / count, 0, client.right * (i + 1) / count, client.bottom};
@@ -85,6 +97,7 @@ void Paint(HWND hwnd) {
                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
         SelectObject(dc, oldFont);
+        if (font != nullptr) DeleteObject(font);
     }
     EndPaint(hwnd, &paint);
 }

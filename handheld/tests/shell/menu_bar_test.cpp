@@ -4,6 +4,7 @@
 #include "server/in_process_device.h"
 
 #include <ce/controls.h>
+#include <ce/gdi.h>
 #include <ce/module.h>
 #include <ce/resource.h>
 #include <ce/shell.h>
@@ -350,6 +351,42 @@ class VgaShellTest : public ShellTest {
   protected:
     VgaShellTest() : ShellTest("vga") {}
 };
+
+// Rows of the bar that hold some of its labels' light ink, once it has painted.
+int LabelInkRows(HWND bar) {
+    InvalidateRect(bar, nullptr, TRUE);
+    SendMessageW(bar, WM_PAINT, 0, 0);
+    RECT client{};
+    GetClientRect(bar, &client);
+    HDC dc = GetDC(bar);
+    int rows = 0;
+    for (int y = 0; y < client.bottom; ++y) {
+        bool ink = false;
+        for (int x = 0; x < client.right && !ink; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            ink = GetRValue(c) >= 0xC0 && GetGValue(c) >= 0xC0 && GetBValue(c) >= 0xC0;
+        }
+        rows += ink;
+    }
+    ReleaseDC(bar, dc);
+    return rows;
+}
+
+TEST_F(ShellTest, LabelsAreDrawnAtTheSystemFontsSize) {
+    SHMENUBARINFO info = BarInfo(5001);  // "Today", "Exit": capitals and a descender
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    const int rows = LabelInkRows(info.hwndMB);
+    EXPECT_GE(rows, 8) << rows;
+    EXPECT_LE(rows, 14) << rows;
+}
+
+TEST_F(VgaShellTest, LabelsGrowWithTheScreen) {
+    SHMENUBARINFO info = BarInfo(5001);
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    const int rows = LabelInkRows(info.hwndMB);
+    EXPECT_GE(rows, 16) << rows;
+    EXPECT_LE(rows, 28) << rows;
+}
 
 TEST_F(VgaShellTest, BarIsTwiceAsHighOnAWideScreen) {
     SHMENUBARINFO info = BarInfo(5001);
