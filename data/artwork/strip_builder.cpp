@@ -60,16 +60,33 @@ RgbImage BuildPictureOverMask(const IconDescription& picture, int size) {
 
 RgbImage BuildPicturesOnGreen(const std::vector<const IconDescription*>& pictures, int cell) {
     RgbImage image(static_cast<int>(pictures.size()) * cell, cell, 0, 255, 0);
+    const int blocksAcross = (image.width + kJpegBlock - 1) / kJpegBlock;
+    const int blocksDown = (image.height + kJpegBlock - 1) / kJpegBlock;
+    std::vector<bool> holdsPicture(static_cast<size_t>(blocksAcross) * blocksDown, false);
     for (size_t i = 0; i < pictures.size(); ++i) {
         const Canvas canvas = PaintForm(*pictures[i], 0, cell);
         for (int y = 0; y < cell; ++y) {
             for (int x = 0; x < cell; ++x) {
                 const Rgba& p = canvas.at(x, y);
                 if (p.a < 0.5f) continue;
-                uint8_t* out = image.at(static_cast<int>(i) * cell + x, y);
+                const int column = static_cast<int>(i) * cell + x;
+                uint8_t* out = image.at(column, y);
                 out[0] = ToByte(p.r / p.a);
                 out[1] = ToByte(p.g / p.a);
                 out[2] = ToByte(p.b / p.a);
+                holdsPicture[static_cast<size_t>(y / kJpegBlock) * blocksAcross +
+                             column / kJpegBlock] = true;
+            }
+        }
+    }
+    // The tree's white behind the pictures wherever a block holds some of them.
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* pixel = image.at(x, y);
+            const bool green = pixel[0] == 0 && pixel[1] == 255 && pixel[2] == 0;
+            if (green &&
+                holdsPicture[static_cast<size_t>(y / kJpegBlock) * blocksAcross + x / kJpegBlock]) {
+                pixel[0] = pixel[1] = pixel[2] = 255;
             }
         }
     }

@@ -20,8 +20,14 @@ RgbImage BuildStrip(const IconDescription& icon, int frame);
 // The picture above its mask: size wide, 2 × size high.
 RgbImage BuildPictureOverMask(const IconDescription& picture, int size);
 
+// The side of the square blocks in which a JPEG file codes its pixels.
+inline constexpr int kJpegBlock = 8;
+
 // Pictures side by side, cell × cell each, on pure green (0, 255, 0). The edges are not
-// blended with the green: the tree view treats exactly that green as transparent.
+// blended with the green: the tree view treats exactly that green as transparent. A JPEG
+// block that holds any part of a picture is given no green at all (its background turns to
+// the tree's white), since the coding of a block that mixes green with a picture spreads
+// off-green specks over the whole block; a block of green alone comes back pure green.
 RgbImage BuildPicturesOnGreen(const std::vector<const IconDescription*>& pictures, int cell);
 
 }  // namespace artwork

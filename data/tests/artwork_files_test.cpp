@@ -2,6 +2,7 @@
 // the menu uses and every file the Today item opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -217,19 +218,38 @@ TEST_P(ArtworkSetTest, FileBrowserPicturesSitOnGreen) {
     // back from the decoder as pure green, not merely close to it.
     auto pureGreen = [](const unsigned char* c) { return c[0] == 0 && c[1] == 255 && c[2] == 0; };
     auto nearGreen = [](const unsigned char* c) { return c[0] <= 16 && c[1] >= 239 && c[2] <= 16; };
+    // Around the pictures: the transparent green, or the tree's white in a block that holds
+    // part of a picture.
+    auto white = [](const unsigned char* c) { return c[0] >= 250 && c[1] >= 250 && c[2] >= 250; };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("picture " + std::to_string(i));
-        EXPECT_TRUE(pureGreen(tvf->at(i * cell, 0)));
-        EXPECT_TRUE(pureGreen(tvf->at(i * cell + cell - 1, cell - 1)));
+        for (const unsigned char* corner :
+             {tvf->at(i * cell, 0), tvf->at(i * cell + cell - 1, cell - 1)}) {
+            EXPECT_TRUE(pureGreen(corner) || white(corner));
+        }
         EXPECT_FALSE(nearGreen(tvf->at(i * cell + cell / 2, cell * 3 / 4)));
     }
-    int pure = 0, near = 0;
-    for (int y = 0; y < tvf->height; ++y)
-        for (int x = 0; x < tvf->width; ++x) {
-            pure += pureGreen(tvf->at(x, y));
-            near += nearGreen(tvf->at(x, y));
+    // Each 8 x 8 block of the file (the blocks in which JPEG codes its pixels) is either
+    // transparent green throughout or holds no green at all: no speck of near-green shows
+    // around the pictures.
+    constexpr int kBlock = 8;
+    int greenBlocks = 0;
+    for (int top = 0; top < tvf->height; top += kBlock) {
+        for (int left = 0; left < tvf->width; left += kBlock) {
+            int pure = 0, near = 0, all = 0;
+            for (int y = top; y < std::min(top + kBlock, tvf->height); ++y) {
+                for (int x = left; x < std::min(left + kBlock, tvf->width); ++x, ++all) {
+                    pure += pureGreen(tvf->at(x, y));
+                    near += nearGreen(tvf->at(x, y));
+                }
+            }
+            EXPECT_TRUE(pure == all || near == 0)
+                << "block at " << left << "," << top << ": " << pure << " pure green, "
+                << near - pure << " off-green of " << all;
+            greenBlocks += pure == all;
         }
-    EXPECT_GE(pure, near * 9 / 10) << "the background is mostly off-green";
+    }
+    EXPECT_GT(greenBlocks, 0) << "no transparent green left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ArtworkSetTest,
