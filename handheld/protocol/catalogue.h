@@ -308,11 +308,27 @@ struct BthMode {
     uint32_t unused;
 };
 
-// Automation only: the next `count` mode switches fail with `error` (count 0: every switch until
-// cleared); error 0 clears. Answered by a Result.
-struct BthRadioFault {
+// ---- the fault plan (server/fault_plan.h) ------------------------------------------------------
+// Areas ("bt", "phone", ...) and their operations ("radio", ...) are named by short ASCII words.
+using FaultName = Text<32>;
+
+// Automation only: with an error, the next `count` calls of (area, operation) fail with it
+// (count 0: every call until cleared); with error 0, clears that operation's fault, or every
+// fault of the area when operation is empty, or the whole plan when area is empty too. Answered
+// by a Result (ERROR_INVALID_PARAMETER for an error without an area and operation).
+struct SetFault {
+    FaultName area;
+    FaultName operation;
     uint32_t error;
     uint32_t count;
+};
+
+// Code inside a program (a platform function of libce) about to do (area, operation): answered
+// by a Result whose value is the error the call must fail with, or 0; takes one call of a
+// counted fault.
+struct TakeFault {
+    FaultName area;
+    FaultName operation;
 };
 
 // A soft-key bar and the window it belongs to. The server shows the bar of the foreground
@@ -377,8 +393,9 @@ struct MenuBarOwner {
     X(ScreenMapped, ScreenMapped, ToClient, None, Anyone)         \
     X(BthGetMode, Empty, ToServer, Result, Anyone)                \
     X(BthSetMode, BthMode, ToServer, Result, Anyone)              \
-    X(BthRadioFault, BthRadioFault, ToServer, Result, Automation) \
-    X(MenuBarOwner, MenuBarOwner, ToServer, Result, Anyone)
+    X(SetFault, SetFault, ToServer, Result, Automation)           \
+    X(MenuBarOwner, MenuBarOwner, ToServer, Result, Anyone)       \
+    X(TakeFault, TakeFault, ToServer, Result, Anyone)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload, way, answer, sender) name,

@@ -70,6 +70,12 @@ bool Check(const AttachSurface& p) {
 bool Check(const DisplayState& p) {
     return p.op <= kFullScreen && p.value <= 1;
 }
+bool Check(const SetFault& p) {
+    return Valid(p.area) && Valid(p.operation);
+}
+bool Check(const TakeFault& p) {
+    return Valid(p.area) && Valid(p.operation);
+}
 bool Check(const ScreenMapped& p) {
     return p.width > 0 && p.height > 0 && p.width <= kMaxSurfaceSide &&
            p.height <= kMaxSurfaceSide && p.stride >= p.width * 4;

@@ -4,6 +4,7 @@
 #include "protocol/transport.h"
 
 #include <ce/types.h>
+#include <ce/wstring.h>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -54,6 +55,16 @@ AutomationClient::~AutomationClient() {
 }
 
 bool AutomationClient::Connect(const std::string& deviceRoot, std::string& error) {
+    return Greet(deviceRoot, nullptr, error);
+}
+
+bool AutomationClient::ConnectAsProgram(const std::string& deviceRoot, std::u16string_view program,
+                                        std::string& error) {
+    return Greet(deviceRoot, &program, error);
+}
+
+bool AutomationClient::Greet(const std::string& deviceRoot, const std::u16string_view* program,
+                             std::string& error) {
     fd_ = proto::ConnectToDevice(deviceRoot);
     if (fd_ < 0) {
         error =
@@ -62,7 +73,8 @@ bool AutomationClient::Connect(const std::string& deviceRoot, std::string& error
     }
     auto hello = proto::Zeroed<proto::Hello>();
     hello.threadId = static_cast<int32_t>(getpid());
-    hello.automation = 1;
+    hello.automation = program == nullptr ? 1 : 0;
+    if (program != nullptr) proto::SetText(hello.program, *program);
     proto::Result answer{};
     if (!Request<MessageId::Hello>(hello, answer)) {
         error = "the device server did not answer";
@@ -151,9 +163,26 @@ int AutomationClient::Start(const std::u16string& program, const std::u16string&
     return static_cast<int>(result.value);
 }
 
-}  // namespace handheld
+uint32_t AutomationClient::SetFault(std::string_view area, std::string_view operation,
+                                    uint32_t error, uint32_t count) {
+    auto fault = proto::Zeroed<proto::SetFault>();
+    std::u16string areaText = ce::FromUtf8(area);
+    std::u16string operationText = ce::FromUtf8(operation);
+    if (!proto::Fits(fault.area, areaText) || !proto::Fits(fault.operation, operationText)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    proto::SetText(fault.area, areaText);
+    proto::SetText(fault.operation, operationText);
+    fault.error = error;
+    fault.count = count;
+    proto::Result result{};
+    if (!RequestResult<MessageId::SetFault>(fault, result)) return ERROR_BROKEN_PIPE;
+    return result.error;
+}
 
-namespace handheld {
+uint32_t AutomationClient::ClearFaults(std::string_view area) {
+    return SetFault(area, "", 0, 0);
+}
 
 bool AutomationClient::MapScreen(ScreenMapping& out, std::string& error) {
     if (fd_ < 0) {

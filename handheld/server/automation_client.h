@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace handheld {
@@ -72,6 +73,10 @@ class AutomationClient {
 
     // Connects to the server of the device root; false with a message when none answers.
     bool Connect(const std::string& deviceRoot, std::string& error);
+    // For tests of what the device refuses its programs: connects announced as the device
+    // program at that device path instead of as the automation endpoint.
+    bool ConnectAsProgram(const std::string& deviceRoot, std::u16string_view program,
+                          std::string& error);
     bool connected() const { return fd_ >= 0; }
 
     // A request and its answer, of the type its catalogue row names; false when the server is
@@ -99,11 +104,21 @@ class AutomationClient {
     // Starts a device program; its pid, or 0 with the platform error number.
     int Start(const std::u16string& program, const std::u16string& args, uint32_t& error);
 
+    // The fault plan (server/fault_plan.h): the next `count` calls of (area, operation) fail
+    // with error (count 0: every call until cleared). 0 when the server took it, else the
+    // platform error number (ERROR_BROKEN_PIPE when the server is gone).
+    uint32_t SetFault(std::string_view area, std::string_view operation, uint32_t error,
+                      uint32_t count);
+    // Clears the faults of one area, or of every area when area is empty.
+    uint32_t ClearFaults(std::string_view area);
+
     // Maps the device's screen image read-only; false with a message when the server has none
     // or sends something that is not one.
     bool MapScreen(ScreenMapping& out, std::string& error);
 
   private:
+    bool Greet(const std::string& deviceRoot, const std::u16string_view* program,
+               std::string& error);
     bool RequestPacket(const proto::Packet& packet, uint32_t seq, proto::Frame& answer);
     int fd_ = -1;
     uint32_t seq_ = 0;

@@ -1,5 +1,5 @@
 // The requests only the automation endpoint may send that belong to no other area: stopping
-// the device (and, with the fault plan, injecting faults).
+// the device.
 #pragma once
 
 #include "server/request_context.h"

@@ -1,4 +1,4 @@
-// BluetoothRadio: the mode, its change event and injected failures.
+// BluetoothRadio: the mode, its change event and the faults armed for its switches.
 #include "server/bluetooth_radio.h"
 
 #include <ce/bluetooth.h>
@@ -9,8 +9,10 @@
 
 namespace handheld {
 
-BluetoothRadio::BluetoothRadio(uint32_t mode, Pulse pulse)
-    : mode_(IsKnownMode(mode) ? mode : BTH_CONNECTABLE), pulse_(std::move(pulse)) {}
+BluetoothRadio::BluetoothRadio(uint32_t mode, FaultPlan& faults, Pulse pulse)
+    : mode_(IsKnownMode(mode) ? mode : BTH_CONNECTABLE),
+      faults_(faults),
+      pulse_(std::move(pulse)) {}
 
 bool BluetoothRadio::IsKnownMode(uint32_t mode) {
     return mode == BTH_POWER_OFF || mode == BTH_CONNECTABLE || mode == BTH_DISCOVERABLE;
@@ -19,26 +21,13 @@ bool BluetoothRadio::IsKnownMode(uint32_t mode) {
 uint32_t BluetoothRadio::SetMode(uint32_t mode, bool& changed) {
     changed = false;
     if (!IsKnownMode(mode)) return ERROR_INVALID_PARAMETER;
-    if (failureError_ != 0) {
-        uint32_t error = failureError_;
-        // A counted failure disarms itself with its last switch.
-        if (failuresLeft_ > 0 && --failuresLeft_ == 0) failureError_ = 0;
-        return error;
-    }
+    // A radio that cannot be reached fails even a switch to the mode it already has.
+    if (uint32_t error = faults_.Take(kBluetoothArea, kSwitchOperation); error != 0) return error;
     if (mode == mode_) return ERROR_SUCCESS;
     mode_ = mode;
     changed = true;
     if (pulse_) pulse_(kHardwareEvent);
     return ERROR_SUCCESS;
-}
-
-void BluetoothRadio::InjectFailure(uint32_t error, uint32_t count) {
-    failureError_ = error;
-    failuresLeft_ = error == 0 ? 0 : count;
-}
-
-void BluetoothRadio::ClearFailure() {
-    InjectFailure(0, 0);
 }
 
 uint32_t RadioModeOfDevice(const std::string& deviceRoot) {

@@ -1,8 +1,10 @@
 // The radio of the device's Bluetooth stack: its mode, kept by the device for as long as the
-// server runs (every connection and every program sees the same radio), and the failure that
-// tests can inject so that a switch of the mode does not happen. The stack's devices, pairing and
+// server runs (every connection and every program sees the same radio). A switch of the mode
+// fails while the fault plan has one armed for ("bt", "radio"). The stack's devices, pairing and
 // connections are pieces of their own next to this one.
 #pragma once
+
+#include "server/fault_plan.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,30 +20,25 @@ class BluetoothRadio {
     // Pulses the named event of that name (NamedEvents::PulseNamed in the server).
     using Pulse = std::function<void(const std::u16string& eventName)>;
 
+    // The operation of the fault plan that a switch of the mode is.
+    static constexpr char kSwitchOperation[] = "radio";
+
     // mode: the mode at device start; an unknown one starts the radio on.
-    BluetoothRadio(uint32_t mode, Pulse pulse);
+    BluetoothRadio(uint32_t mode, FaultPlan& faults, Pulse pulse);
 
     uint32_t mode() const { return mode_; }
     static bool IsKnownMode(uint32_t mode);
 
-    // Switches the radio: ERROR_INVALID_PARAMETER for an unknown mode, the injected error while a
-    // failure is armed, else ERROR_SUCCESS. A real change pulses the hardware event; setting the
-    // mode the radio already has changes nothing and pulses nothing. changed tells which.
+    // Switches the radio: ERROR_INVALID_PARAMETER for an unknown mode, the fault plan's error
+    // while one is armed for the switch, else ERROR_SUCCESS. A real change pulses the hardware
+    // event; setting the mode the radio already has changes nothing and pulses nothing. changed
+    // tells which.
     uint32_t SetMode(uint32_t mode, bool& changed);
-
-    // The next `count` switches fail with `error` (count 0: every switch until cleared). An
-    // error of 0 clears the failure, as ClearFailure does.
-    void InjectFailure(uint32_t error, uint32_t count);
-    void ClearFailure();
-    uint32_t failureError() const { return failureError_; }
-    // Switches still to fail; 0 with a failure armed means every one.
-    uint32_t failuresLeft() const { return failuresLeft_; }
 
   private:
     uint32_t mode_;
+    FaultPlan& faults_;
     Pulse pulse_;
-    uint32_t failureError_ = 0;
-    uint32_t failuresLeft_ = 0;
 };
 
 // The radio's starting mode from the device's profile (<root>/device.ini, key [bluetooth]

@@ -14,11 +14,4 @@ void OnBthSetMode(Request<MessageId::BthSetMode>& r) {
     r.Answer(changed ? 1 : 0, error);
 }
 
-// A program of the device cannot break its own radio; only the test bench can (the dispatch
-// lets only the automation endpoint send it).
-void OnBthRadioFault(Request<MessageId::BthRadioFault>& r) {
-    r.device.radio.InjectFailure(r.payload.error, r.payload.count);
-    r.Answer(1);
-}
-
 }  // namespace handheld

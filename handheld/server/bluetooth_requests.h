@@ -1,5 +1,5 @@
-// The Bluetooth requests: the radio's mode and the failure injected into it. The stack grows
-// here, one handler per request.
+// The Bluetooth requests: the radio's mode. The stack grows here, one handler per request; its
+// faults come from the fault plan (fault_requests.h).
 #pragma once
 
 #include "server/request_context.h"
@@ -8,6 +8,5 @@ namespace handheld {
 
 void OnBthGetMode(Request<MessageId::BthGetMode>& r);
 void OnBthSetMode(Request<MessageId::BthSetMode>& r);
-void OnBthRadioFault(Request<MessageId::BthRadioFault>& r);
 
 }  // namespace handheld

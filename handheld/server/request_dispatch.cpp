@@ -6,6 +6,7 @@
 #include "server/automation_requests.h"
 #include "server/bluetooth_requests.h"
 #include "server/event_requests.h"
+#include "server/fault_requests.h"
 #include "server/message_requests.h"
 #include "server/process_requests.h"
 #include "server/screen_requests.h"

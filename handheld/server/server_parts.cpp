@@ -14,7 +14,7 @@ ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int wid
       input(windows, focus, router),
       events([this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),
       processes(root),
-      radio(RadioModeOfDevice(root),
+      radio(RadioModeOfDevice(root), faults,
             [this](const std::u16string& name) { events.PulseNamed(name); }),
       screenWidth(width) {}
 

@@ -8,6 +8,7 @@
 #include "protocol/codec.h"
 #include "server/atom_table.h"
 #include "server/bluetooth_radio.h"
+#include "server/fault_plan.h"
 #include "server/focus_state.h"
 #include "server/input_router.h"
 #include "server/menu_bars.h"
@@ -60,6 +61,7 @@ struct ServerParts {
     NamedEvents events;
     ProcessTable processes;
     MenuBars menuBars;
+    FaultPlan faults;
     BluetoothRadio radio;
 
     // The screen: window surfaces, what processes ask of it, and the composited image, made

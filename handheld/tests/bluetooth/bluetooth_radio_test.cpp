@@ -1,5 +1,6 @@
 // The radio as the server keeps it: mode switches and the hardware event they pulse, unknown
-// modes, injected failures, and the starting mode read from the device profile.
+// modes, faults armed in the device's fault plan, and the starting mode read from the device
+// profile.
 #include "server/bluetooth_radio.h"
 
 #include <ce/bluetooth.h>
@@ -15,13 +16,17 @@
 namespace {
 
 using handheld::BluetoothRadio;
+using handheld::FaultPlan;
 
-// A radio whose pulses are recorded by event name.
+// A radio whose pulses are recorded by event name, with its fault plan.
 struct RecordedRadio {
     std::vector<std::u16string> pulses;
+    FaultPlan faults;
     BluetoothRadio radio;
     explicit RecordedRadio(uint32_t mode)
-        : radio(mode, [this](const std::u16string& name) { pulses.push_back(name); }) {}
+        : radio(mode, faults, [this](const std::u16string& name) { pulses.push_back(name); }) {}
+
+    void Fail(uint32_t error, uint32_t count) { faults.Arm("bt", "radio", error, count); }
 
     // Switches the radio; `changed` must say whether the hardware event was pulsed.
     uint32_t Set(uint32_t mode) {
@@ -58,37 +63,38 @@ TEST(BluetoothRadio, UnknownModesAreRefusedAndChangeNothing) {
     EXPECT_EQ(r.radio.mode(), static_cast<uint32_t>(BTH_POWER_OFF));
     EXPECT_TRUE(r.pulses.empty());
     // An unknown starting mode (a profile the server could not trust) starts the radio on.
-    EXPECT_EQ(BluetoothRadio(7, nullptr).mode(), static_cast<uint32_t>(BTH_CONNECTABLE));
+    FaultPlan faults;
+    EXPECT_EQ(BluetoothRadio(7, faults, nullptr).mode(), static_cast<uint32_t>(BTH_CONNECTABLE));
 }
 
 TEST(BluetoothRadio, CountedFailureFailsThatManySwitchesThenDisarms) {
     RecordedRadio r(BTH_CONNECTABLE);
-    r.radio.InjectFailure(ERROR_NOT_READY, 2);
+    r.Fail(ERROR_NOT_READY, 2);
     EXPECT_EQ(r.Set(BTH_POWER_OFF), static_cast<uint32_t>(ERROR_NOT_READY));
     // Setting the mode it already has fails as well: the radio cannot be reached at all.
     EXPECT_EQ(r.Set(BTH_CONNECTABLE), static_cast<uint32_t>(ERROR_NOT_READY));
     EXPECT_EQ(r.radio.mode(), static_cast<uint32_t>(BTH_CONNECTABLE));
     EXPECT_TRUE(r.pulses.empty());
-    EXPECT_EQ(r.radio.failureError(), 0u);
+    EXPECT_EQ(r.faults.ErrorOf("bt", "radio"), 0u);
     EXPECT_EQ(r.Set(BTH_POWER_OFF), static_cast<uint32_t>(ERROR_SUCCESS));
     EXPECT_EQ(r.pulses.size(), 1u);
 }
 
 TEST(BluetoothRadio, UncountedFailureLastsUntilCleared) {
     RecordedRadio r(BTH_POWER_OFF);
-    r.radio.InjectFailure(ERROR_GEN_FAILURE, 0);
+    r.Fail(ERROR_GEN_FAILURE, 0);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(r.Set(BTH_CONNECTABLE), static_cast<uint32_t>(ERROR_GEN_FAILURE)) << i;
     }
     // A bad mode is still a bad mode, whatever the radio's state.
     EXPECT_EQ(r.Set(9), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
-    r.radio.ClearFailure();
+    r.faults.Clear("bt");
     EXPECT_EQ(r.Set(BTH_CONNECTABLE), static_cast<uint32_t>(ERROR_SUCCESS));
     EXPECT_EQ(r.radio.mode(), static_cast<uint32_t>(BTH_CONNECTABLE));
     // Error 0 clears as well.
-    r.radio.InjectFailure(ERROR_BUSY, 3);
-    r.radio.InjectFailure(0, 3);
-    EXPECT_EQ(r.radio.failuresLeft(), 0u);
+    r.Fail(ERROR_BUSY, 3);
+    r.Fail(0, 3);
+    EXPECT_EQ(r.faults.CallsLeft("bt", "radio"), 0u);
     EXPECT_EQ(r.Set(BTH_POWER_OFF), static_cast<uint32_t>(ERROR_SUCCESS));
 }
 

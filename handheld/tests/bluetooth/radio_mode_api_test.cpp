@@ -51,13 +51,10 @@ class RadioOnDevice : public ::testing::Test {
     void AwaitWaiters(size_t count) {
         while (Waiters() < count) std::this_thread::yield();
     }
-    proto::Result Fault(uint32_t error, uint32_t count) {
-        auto fault = proto::Zeroed<proto::BthRadioFault>();
-        fault.error = error;
-        fault.count = count;
-        proto::Result result{};
-        EXPECT_TRUE(automation_.RequestResult<MessageId::BthRadioFault>(fault, result));
-        return result;
+    void Fault(uint32_t error, uint32_t count) {
+        EXPECT_EQ(error == 0 ? automation_.ClearFaults("bt")
+                             : automation_.SetFault("bt", "radio", error, count),
+                  0u);
     }
     proto::Result ServerSet(uint32_t mode) {
         auto request = proto::Zeroed<proto::BthMode>();
@@ -150,15 +147,15 @@ TEST_F(RadioOnDevice, InjectedFailureKeepsTheRadioAsItWas) {
     });
     AwaitWaiters(1);
 
-    EXPECT_EQ(Fault(ERROR_NOT_READY, 2).error, 0u);
+    Fault(ERROR_NOT_READY, 2);
     EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_NOT_READY);
     EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_NOT_READY);
     EXPECT_EQ(Mode(), static_cast<DWORD>(BTH_CONNECTABLE));  // reading still works
     EXPECT_EQ(Waiters(), 1u);                                // and nothing was pulsed
 
-    EXPECT_EQ(Fault(ERROR_GEN_FAILURE, 0).error, 0u);
+    Fault(ERROR_GEN_FAILURE, 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_GEN_FAILURE) << i;
-    EXPECT_EQ(Fault(0, 0).error, 0u);
+    Fault(0, 0);
     EXPECT_EQ(woken.load(), 0);
 
     EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_SUCCESS);
@@ -169,23 +166,12 @@ TEST_F(RadioOnDevice, InjectedFailureKeepsTheRadioAsItWas) {
 
 TEST_F(RadioOnDevice, ProgramsCannotBreakTheirOwnRadio) {
     // A connection announced as a device program, not as the automation side.
-    int fd = proto::ConnectToDevice(device_.root());
-    ASSERT_GE(fd, 0);
-    auto hello = proto::Zeroed<proto::Hello>();
-    hello.threadId = 1;
-    proto::SetText(hello.program, u"\\Windows\\intruder.exe");
-    ASSERT_TRUE(proto::SendPacket(fd, proto::Pack<MessageId::Hello>(1, hello)));
-    proto::Frame answer;
-    ASSERT_EQ(proto::ReceiveFrame(fd, proto::Toward::Client, answer, true),
-              proto::ReceiveStatus::kFrame);
-    auto fault = proto::Zeroed<proto::BthRadioFault>();
-    fault.error = ERROR_NOT_READY;
-    ASSERT_TRUE(proto::SendPacket(fd, proto::Pack<MessageId::BthRadioFault>(2, fault)));
-    ASSERT_EQ(proto::ReceiveFrame(fd, proto::Toward::Client, answer, true),
-              proto::ReceiveStatus::kFrame);
-    ASSERT_EQ(answer.Id(), MessageId::Result);
-    EXPECT_EQ(answer.As<proto::Result>().error, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
-    close(fd);
+    handheld::AutomationClient intruder;
+    std::string error;
+    ASSERT_TRUE(intruder.ConnectAsProgram(device_.root(), u"\\Windows\\intruder.exe", error))
+        << error;
+    EXPECT_EQ(intruder.SetFault("bt", "radio", ERROR_NOT_READY, 0),
+              static_cast<uint32_t>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_SUCCESS);
 }
 

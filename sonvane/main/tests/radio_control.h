@@ -33,11 +33,8 @@ class RadioControl {
 
   private:
     void Arm(uint32_t error) {
-        auto fault = proto::Zeroed<proto::BthRadioFault>();
-        fault.error = error;
-        proto::Result result{};
-        ASSERT_TRUE(client_.RequestResult<proto::MessageId::BthRadioFault>(fault, result));
-        ASSERT_EQ(result.error, 0u);
+        ASSERT_EQ(
+            error == 0 ? client_.ClearFaults("bt") : client_.SetFault("bt", "radio", error, 0), 0u);
     }
 
     handheld::AutomationClient client_;

@@ -1,0 +1,109 @@
+// The fail commands: parsing OPERATION ERROR [--count N] | clear and arming the fault plan of
+// the running device through the automation client.
+#include "fault_commands.h"
+
+#include "server/automation_client.h"
+
+#include <ce/handheld.h>
+#include <ce/types.h>
+
+#include <charconv>
+#include <cstdio>
+
+namespace handheld {
+namespace {
+
+// The error numbers a fault is given by name; any other is given as a number.
+struct ErrorName {
+    const char* name;
+    uint32_t error;
+};
+constexpr ErrorName kErrorNames[] = {
+    {"ERROR_NOT_READY", ERROR_NOT_READY}, {"ERROR_GEN_FAILURE", ERROR_GEN_FAILURE},
+    {"ERROR_BUSY", ERROR_BUSY},           {"ERROR_SERVICE_NOT_ACTIVE", ERROR_SERVICE_NOT_ACTIVE},
+    {"ERROR_TIMEOUT", ERROR_TIMEOUT},
+};
+
+// A whole-word unsigned number, decimal or 0x hexadecimal, in 1..max.
+bool ParsePositive(const std::string& text, uint32_t max, uint32_t& value) {
+    std::string_view digits = text;
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n, base);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return false;
+    if (n == 0 || n > max) return false;
+    value = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool ParseError(const std::string& text, uint32_t& error) {
+    for (const ErrorName& e : kErrorNames) {
+        if (text == e.name) {
+            error = e.error;
+            return true;
+        }
+    }
+    return ParsePositive(text, 0xFFFFFFFF, error);
+}
+
+bool IsOperationOf(const FaultArea& area, const std::string& word) {
+    for (const std::string& operation : area.operations) {
+        if (word == operation) return true;
+    }
+    return false;
+}
+
+std::string Operations(const FaultArea& area) {
+    std::string list;
+    for (const std::string& operation : area.operations) {
+        list += (list.empty() ? "" : "|") + operation;
+    }
+    return list;
+}
+
+}  // namespace
+
+int RunFailCommand(CommandArgs& args, const FaultArea& area) {
+    const std::string command = area.command;
+    std::string countText;
+    if (!TakeOption(args, "--count", countText)) return Fail("--count needs a number");
+    uint32_t error = 0;
+    uint32_t count = 0;
+    bool clear = args.words.size() == 1 && args.words[0] == "clear";
+    if (!clear) {
+        if (args.words.size() != 2 || !IsOperationOf(area, args.words[0])) {
+            return Fail(command + " needs: " + Operations(area) + " ERROR [--count N] | clear");
+        }
+        if (!ParseError(args.words[1], error)) {
+            return Fail(command + " " + args.words[0] + ": \"" + args.words[1] +
+                        "\" is no error number (a positive number or a name such as "
+                        "ERROR_NOT_READY)");
+        }
+        if (!countText.empty() && !ParsePositive(countText, 1000000, count)) {
+            return Fail("--count needs a number from 1 to 1000000");
+        }
+    } else if (!countText.empty()) {
+        return Fail(command + " clear takes no --count");
+    }
+    AutomationClient client;
+    std::string why;
+    if (!client.Connect(ce::DeviceRoot(), why)) {
+        return Fail(why + " (is the device running? try: handheld run --headless)");
+    }
+    uint32_t refused = clear ? client.ClearFaults(area.area)
+                             : client.SetFault(area.area, args.words[0], error, count);
+    if (refused != 0) return Fail("the device server did not take the failure");
+    if (clear) {
+        std::printf("{\"fail\":null}\n");
+    } else {
+        std::printf("{\"fail\":%s,\"error\":%u,\"count\":%u}\n", JsonString(args.words[0]).c_str(),
+                    error, count);
+    }
+    return 0;
+}
+
+}  // namespace handheld
