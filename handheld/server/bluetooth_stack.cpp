@@ -55,8 +55,8 @@ BluetoothDevice DeviceOfSpec(const ce::BluetoothDeviceSpec& spec) {
 
 }  // namespace
 
-BluetoothStack::BluetoothStack(uint32_t radioMode, Pulse pulse)
-    : radio_(radioMode, pulse), pulse_(std::move(pulse)) {}
+BluetoothStack::BluetoothStack(uint32_t radioMode, FaultPlan& faults, Pulse pulse)
+    : radio_(radioMode, faults, pulse), pulse_(std::move(pulse)) {}
 
 // ---- set-up -------------------------------------------------------------------------------------
 

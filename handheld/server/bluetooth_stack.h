@@ -48,8 +48,9 @@ class BluetoothStack {
   public:
     using Pulse = BluetoothRadio::Pulse;
 
-    // radioMode: the radio at device start. Nothing is around until LoadDevices.
-    BluetoothStack(uint32_t radioMode, Pulse pulse);
+    // radioMode: the radio at device start; faults: the device's fault plan, which the radio's
+    // switches consult. Nothing is around until LoadDevices.
+    BluetoothStack(uint32_t radioMode, FaultPlan& faults, Pulse pulse);
 
     // ---- set-up -------------------------------------------------------------------------------
     // The devices of the profile, then every device the paired-device registry holds that the
@@ -87,7 +88,7 @@ class BluetoothStack {
 
     // The radio: BthSetMode. Switching it off drops every connection.
     uint32_t SetRadioMode(uint32_t mode, bool& changed);
-    // The radio's own failure injection (BthSetMode failing).
+    // The radio (BthSetMode fails while the fault plan has ("bt", "radio") armed).
     BluetoothRadio& radio() { return radio_; }
     bool radioOn() const { return radio_.mode() != BTH_POWER_OFF; }
 

@@ -43,7 +43,8 @@ class WaveDevicesTest : public ::testing::Test {
     }
 
     handheldtest::ScratchFolder scratch_{"wave-devices"};
-    BluetoothStack stack_{BTH_CONNECTABLE, nullptr};
+    handheld::FaultPlan faults_;
+    BluetoothStack stack_{BTH_CONNECTABLE, faults_, nullptr};
     WaveDevices waves_{stack_};
 };
 

@@ -54,7 +54,8 @@ class StackTest : public ::testing::Test {
 
     handheldtest::ScratchFolder scratch_{"bt-stack"};
     std::vector<std::u16string> pulses_;
-    BluetoothStack stack_{BTH_CONNECTABLE,
+    handheld::FaultPlan faults_;
+    BluetoothStack stack_{BTH_CONNECTABLE, faults_,
                           [this](const std::u16string& name) { pulses_.push_back(name); }};
 };
 
@@ -269,7 +270,7 @@ TEST_F(StackTest, StackDeviceOperationsAnswerByRadioRangePairingAndAuthenticatio
          ERROR_SERVICE_NOT_ACTIVE, ERROR_SERVICE_NOT_ACTIVE, ERROR_SERVICE_NOT_ACTIVE},
     };
     for (const DeviceCase& c : cases) {
-        BluetoothStack stack(BTH_CONNECTABLE, nullptr);
+        BluetoothStack stack(BTH_CONNECTABLE, faults_, nullptr);
         ASSERT_EQ(stack.AddDevice(Spec(kStereo, u"Stereo Headset", {ce::kAudioSinkServiceId})), 0u);
         c.arrange(stack);
         EXPECT_EQ(stack.Authenticate(c.address), c.authenticate) << c.what;
@@ -395,7 +396,7 @@ TEST_F(StackTest, AddingRefusesDuplicatesBadDevicesAndTooMany) {
     EXPECT_EQ(stack_.AddDevice(Spec(2, u"One more", {})),
               static_cast<uint32_t>(ERROR_NOT_ENOUGH_MEMORY));
     // Adding a paired device writes its key and pulses the pairing event.
-    BluetoothStack other(BTH_CONNECTABLE,
+    BluetoothStack other(BTH_CONNECTABLE, faults_,
                          [this](const std::u16string& n) { pulses_.push_back(n); });
     pulses_.clear();
     ASSERT_EQ(other.AddDevice(Spec(kMono, u"Car Kit", {ce::kHandsfreeServiceId}, true)), 0u);
@@ -425,7 +426,7 @@ TEST_F(StackTest, StartsWithTheProfilesDevicesAndThoseTheRegistryHoldsPaired) {
     // Paired in an earlier run: the car kit (its hands-free since disabled) and a device the
     // profile does not list.
     {
-        BluetoothStack earlier(BTH_CONNECTABLE, nullptr);
+        BluetoothStack earlier(BTH_CONNECTABLE, faults_, nullptr);
         ASSERT_EQ(earlier.AddDevice(Spec(kMono, u"Car Kit", {ce::kHandsfreeServiceId}, true)), 0u);
         ASSERT_EQ(earlier.DisableService(kMono, ce::kHandsfreeServiceId), 0u);
         ASSERT_EQ(earlier.AddDevice(Spec(kPhone, u"Old Phone", {}, true)), 0u);
