@@ -13,6 +13,14 @@
 namespace {
 
 // Opens a help page of the install folder's "help" folder in the browser.
+// The stereo or mono switch with `main`'s window, instance, strings and message numbers.
+void SwitchAudio(AudioPath path, int group, int item) {
+    const AudioSwitchClient client = {g_Main.mainWindow, g_Main.instance, &g_Strings,
+                                      &g_MonitorMessages};
+    bool* state = path == AudioPath::Stereo ? &g_Main.stereoState : &g_Main.monoState;
+    SwitchServiceAudio(client, path, g_Main.shell, group, item, state);
+}
+
 void OpenHelpPage(const WCHAR* explainKey, const WCHAR* page) {
     Explain(explainKey);
     std::u16string path = MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"help", page);

@@ -21,4 +21,3 @@ bool IsPocketPC();
 inline constexpr WCHAR CONTROL_PANEL_PROGRAM[] = u"\\windows\\ctlpnl.exe";
 inline constexpr WCHAR CONTROL_PANEL_BLUETOOTH_PAGE[] = u"cplmain.cpl,23,1";
 inline constexpr WCHAR BONDING_PROGRAM[] = u"\\windows\\bthbond.exe";
-inline constexpr WCHAR BROWSER_PROGRAM[] = u"iexplore.exe";

@@ -11,3 +11,6 @@ bool RunProgram(const WCHAR* program, const WCHAR* arguments);
 // On: the wait cursor loaded for instance, shown. Off: no cursor, hidden. Not counted: one off
 // undoes any number of ons.
 void ShowWaitCursor(HINSTANCE instance, bool on);
+
+// The web browser the help pages and the maker's web page open in.
+inline constexpr WCHAR BROWSER_PROGRAM[] = u"iexplore.exe";

@@ -3,7 +3,7 @@
 #pragma once
 
 // 1 for 240, 320 or 400 pixels; 2 for 480 or 640 pixels and for 800 pixels and more; any other
-// size keeps `initial` (the factors start at 1).
+// size keeps `initial` (`main` starts its factors at 1, the Today item at 0).
 int ScaleFactorFor(int pixels, int initial);
 
 // Reads the screen size (GetDC(NULL), HORZRES, VERTRES) into width and height.
