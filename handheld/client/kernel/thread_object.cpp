@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "kernel/kernel_object.h"
+#include "module/library_threads.h"
+
+#include <ce/module.h>
 
 namespace ce::kernel {
 namespace {
@@ -48,6 +51,7 @@ DWORD OwnThreadId() {
 struct FinishOnExit {
     std::shared_ptr<ThreadObject> thread;
     ~FinishOnExit() {
+        ce::module::NotifyLibrariesOfThread(DLL_THREAD_DETACH);
         std::lock_guard<std::mutex> lock(KernelLock());
         thread->finished = true;
         thread->exitCode = t_exitCode;
@@ -66,6 +70,7 @@ void* ThreadMain(void* raw) {
         // A suspended thread waits for ResumeThread before running its function.
         while (t_self->suspended) g_started.wait(lock);
     }
+    ce::module::NotifyLibrariesOfThread(DLL_THREAD_ATTACH);
     t_exitCode = record->start(record->parameter);
     return nullptr;
 }

@@ -1,11 +1,16 @@
 // Loaded libraries and the program's own module: LoadLibraryW, GetProcAddressW, FreeLibrary,
-// GetModuleHandleW and GetModuleFileNameW. A module handle is the dlopen handle itself, which
-// is non-null, distinct per library and the same each time one library is loaded again.
+// GetModuleHandleW and GetModuleFileNameW, and the calls of each library's DllMain. A module
+// handle is the dlopen handle itself, which is non-null, distinct per library and the same each
+// time one library is loaded again. A library keeps one dlopen reference however often it is
+// loaded; FreeLibrary unmaps it when its own count reaches zero.
+#include "module/library_threads.h"
+
 #include <ce/handheld.h>
 #include <ce/module.h>
 #include <ce/wstring.h>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -19,6 +24,7 @@ namespace {
 struct LoadedModule {
     int references = 0;
     std::u16string devicePath;  // as it is spelled on disk
+    DLLMAIN entry = nullptr;    // the library's own DllMain, or null
 };
 
 std::mutex g_lock;
@@ -59,7 +65,64 @@ std::string FindLibraryFile(std::u16string_view name) {
     return {};
 }
 
+// The library's own exported DllMain: dlsym also searches the libraries it depends on, whose
+// entry points are not its own.
+DLLMAIN OwnEntryPoint(void* handle) {
+    void* symbol = dlsym(handle, "DllMain");
+    link_map* map = nullptr;
+    Dl_info info{};
+    if (symbol == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
+        dladdr(symbol, &info) == 0 || info.dli_fbase != reinterpret_cast<void*>(map->l_addr)) {
+        // l_addr is the load bias, which for a shared object is its base address.
+        return nullptr;
+    }
+    return reinterpret_cast<DLLMAIN>(symbol);
+}
+
+// Drops one reference under the lock; true (with the entry point) when it was the last.
+bool DropReference(void* handle, DLLMAIN& entry) {
+    auto it = g_modules.find(handle);
+    if (it == g_modules.end() || --it->second.references > 0) return false;
+    entry = it->second.entry;
+    g_modules.erase(it);
+    return true;
+}
+
+// Detaches and unmaps a library whose last reference is gone (called without the lock).
+void Unload(void* handle, DLLMAIN entry) {
+    if (entry != nullptr) entry(static_cast<HINSTANCE>(handle), DLL_PROCESS_DETACH, nullptr);
+    dlclose(handle);
+}
+
 }  // namespace
+
+namespace ce::module {
+
+void NotifyLibrariesOfThread(DWORD reason) {
+    // Each library is held by a reference while its entry point runs, so that a FreeLibrary on
+    // another thread cannot unmap it under the call.
+    std::vector<std::pair<void*, DLLMAIN>> entries;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        for (auto& [handle, module] : g_modules) {
+            if (module.entry == nullptr) continue;
+            ++module.references;
+            entries.emplace_back(handle, module.entry);
+        }
+    }
+    for (const auto& [handle, entry] : entries) {
+        entry(static_cast<HINSTANCE>(handle), reason, nullptr);
+        DLLMAIN last = nullptr;
+        bool unload = false;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            unload = DropReference(handle, last);
+        }
+        if (unload) Unload(handle, last);
+    }
+}
+
+}  // namespace ce::module
 
 extern "C" HMODULE LoadLibraryW(LPCWSTR path) {
     if (path == nullptr || *path == 0) {
@@ -80,10 +143,29 @@ extern "C" HMODULE LoadLibraryW(LPCWSTR path) {
     }
     std::u16string devicePath;
     if (!ce::DevicePathFromHost(host, devicePath)) devicePath = path;
-    std::lock_guard<std::mutex> lock(g_lock);
-    LoadedModule& module = g_modules[handle];
-    ++module.references;
-    module.devicePath = devicePath;
+    DLLMAIN entry = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        LoadedModule& module = g_modules[handle];
+        if (++module.references > 1) {
+            // Loaded before: the library keeps the one mapping reference it already holds.
+            dlclose(handle);
+            SetLastError(ERROR_SUCCESS);
+            return static_cast<HMODULE>(handle);
+        }
+        module.devicePath = devicePath;
+        module.entry = entry = OwnEntryPoint(handle);
+    }
+    if (entry != nullptr && !entry(static_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
+        // The library refused: it is forgotten and unmapped without a detach.
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            g_modules.erase(handle);
+        }
+        dlclose(handle);
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
     SetLastError(ERROR_SUCCESS);
     return static_cast<HMODULE>(handle);
 }
@@ -113,18 +195,19 @@ extern "C" FARPROC GetProcAddressW(HMODULE module, LPCWSTR name) {
 }
 
 extern "C" BOOL FreeLibrary(HMODULE module) {
-    std::lock_guard<std::mutex> lock(g_lock);
     void* handle = module;
     if (handle != nullptr && handle == ProgramHandle()) return TRUE;
-    auto it = g_modules.find(handle);
-    if (it == g_modules.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+    DLLMAIN entry = nullptr;
+    bool unload = false;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (g_modules.count(handle) == 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        unload = DropReference(handle, entry);
     }
-    if (--it->second.references == 0) {
-        g_modules.erase(it);
-        dlclose(handle);
-    }
+    if (unload) Unload(handle, entry);
     return TRUE;
 }
 

@@ -430,7 +430,10 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 HWND GetDesktopWindow(void) {
-    return ToHwnd(0x10000);
+    // The server's stand-in for the desktop is never listed, so the search finds only the
+    // window of the program that plays the desktop.
+    HWND desktop = FindWindowW(CE_DESKTOP_CLASS, nullptr);
+    return desktop != nullptr ? desktop : ToHwnd(0x10000);
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {

@@ -218,7 +218,10 @@ BOOL UpdateWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
+// The desktop window: the Today screen's full-screen window (class "DesktopExplorerWindow")
+// while that program runs, else the screen's own stand-in, which takes no messages.
 HWND GetDesktopWindow(void);
+#define CE_DESKTOP_CLASS u"DesktopExplorerWindow"
 // FindWindowW: top-level windows by class (case-insensitive) and title; a NULL title matches
 // any title, an empty title only an empty one.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);

@@ -1,12 +1,16 @@
 // Libraries of the device: loading by device path, exports by name and ordinal, module
-// handles and module file names.
+// handles and module file names, and the calls of a library's entry point.
 #include <ce/files.h>
 #include <ce/module.h>
+#include <ce/threads.h>
 #include <ce/wstring.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "temp_device.h"
 
@@ -112,6 +116,87 @@ TEST_F(Modules, ProgramFileNameIsCutToTheBuffer) {
 
     int notAModule = 0;
     EXPECT_EQ(GetModuleFileNameW(reinterpret_cast<HMODULE>(&notAModule), name, MAX_PATH), 0u);
+}
+
+// The entry point's calls as the library recorded them: the reasons, in order, each checked to
+// have come with the module handle LoadLibraryW gave.
+std::vector<int> EntryCalls(const std::string& record, HMODULE module) {
+    std::vector<int> reasons;
+    std::istringstream lines(record);
+    unsigned reason = 0;
+    std::string handle;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%p", static_cast<void*>(module));
+    while (lines >> reason >> handle) {
+        EXPECT_EQ(handle, expected);
+        reasons.push_back(static_cast<int>(reason));
+    }
+    return reasons;
+}
+
+class EntryPoints : public Modules {
+  protected:
+    void SetUp() override {
+        Modules::SetUp();
+        std::filesystem::copy_file(ENTRY_LIBRARY, Host("Program Files/Sonvane/entry.dll"));
+        std::filesystem::copy_file(ENTRY_REFUSING_LIBRARY, Host("Program Files/Sonvane/no.dll"));
+    }
+};
+
+DWORD WINAPI DoNothing(LPVOID) {
+    return 0;
+}
+
+TEST_F(EntryPoints, AttachOnFirstLoadThreadsWhileLoadedDetachOnLastFree) {
+    HMODULE entry = LoadLibraryW(u"\\Program Files\\Sonvane\\entry.dll");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(LoadLibraryW(u"entry.dll"), entry);  // a second reference, no second attach
+
+    HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+
+    EXPECT_TRUE(FreeLibrary(entry));
+    EXPECT_EQ(EntryCalls(ReadFile("entry_calls.txt"), entry),
+              (std::vector<int>{DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH}));
+    EXPECT_TRUE(FreeLibrary(entry));
+    EXPECT_EQ(EntryCalls(ReadFile("entry_calls.txt"), entry),
+              (std::vector<int>{DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH,
+                                DLL_PROCESS_DETACH}));
+
+    // Unloaded, a new thread reaches no library; loading it again attaches it again.
+    thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    std::filesystem::remove(Host("entry_calls.txt"));
+    HMODULE again = LoadLibraryW(u"entry.dll");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(EntryCalls(ReadFile("entry_calls.txt"), again),
+              (std::vector<int>{DLL_PROCESS_ATTACH}));
+    EXPECT_TRUE(FreeLibrary(again));
+}
+
+TEST_F(EntryPoints, RefusedAttachFailsTheLoadWithoutDetach) {
+    EXPECT_EQ(LoadLibraryW(u"no.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DLL_INIT_FAILED));
+    // One call, the attach (its handle is no longer anyone's to compare with).
+    std::istringstream record(ReadFile("entry_calls.txt"));
+    std::vector<unsigned> reasons;
+    for (unsigned reason = 0; record >> reason;) {
+        reasons.push_back(reason);
+        record.ignore(64, '\n');
+    }
+    EXPECT_EQ(reasons, std::vector<unsigned>{DLL_PROCESS_ATTACH});
+    EXPECT_EQ(GetModuleHandleW(u"no.dll"), nullptr);
+}
+
+TEST_F(EntryPoints, LibrariesWithoutEntryPointLoadAsBefore) {
+    // The math library depends on others; none of their entry points counts as its own.
+    HMODULE math = LoadLibraryW(u"mathlib.dll");
+    ASSERT_NE(math, nullptr);
+    EXPECT_TRUE(FreeLibrary(math));
+    EXPECT_FALSE(Exists("entry_calls.txt"));
 }
 
 }  // namespace

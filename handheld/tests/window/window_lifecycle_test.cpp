@@ -169,4 +169,23 @@ TEST_F(WindowLifecycle, WindowProcedureCanBeReplaced) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(WindowLifecycle, DesktopIsTheTodayScreenWindowWhileItRuns) {
+    // Without the Today screen the desktop is the screen's stand-in, which takes no messages.
+    HWND standIn = GetDesktopWindow();
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(SendMessageW(standIn, WM_USER, 113, 0), 0);
+
+    RegisterRecordingClass(CE_DESKTOP_CLASS);
+    HWND desktop = MakeWindow(u"Desktop", WS_VISIBLE, nullptr, CE_DESKTOP_CLASS);
+    EXPECT_EQ(GetDesktopWindow(), desktop);
+    Recorded().Take();
+    EXPECT_TRUE(PostMessageW(GetDesktopWindow(), WM_APP + 0x43, 113, 0));
+    Drain();
+    EXPECT_EQ(Recorded().Take({WM_APP + 0x43}),
+              (std::vector<Seen>{{desktop, WM_APP + 0x43, 113, 0}}));
+
+    DestroyWindow(desktop);
+    EXPECT_EQ(GetDesktopWindow(), standIn);
+}
+
 }  // namespace
