@@ -114,87 +114,8 @@ void Drain() {
 
 }  // namespace
 
-// ---- stand-in monitor ---------------------------------------------------------------------------
-
-StandInMonitor::StandInMonitor() {
-    std::atomic<bool> ready{false};
-    thread_ = std::thread([this, &ready] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = MONITOR_WND_CLASS;
-        RegisterClassW(&wc);
-        HWND hwnd = CreateWindowExW(0, MONITOR_WND_CLASS, MONITOR_WND_TITLE, 0, 0, 0, 10, 10,
-                                    nullptr, nullptr, nullptr, this);
-        SetWindowLongW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        window_ = hwnd;
-        ready = true;
-        ready.notify_all();
-        Run();
-    });
-    ready.wait(false);
-}
-
-StandInMonitor::~StandInMonitor() {
-    PostMessageW(window_.load(), WM_CLOSE, 0, 0);
-    thread_.join();
-}
-
-std::vector<MonitorRequest> StandInMonitor::Take() {
-    std::lock_guard guard(lock_);
-    return std::exchange(requests_, {});
-}
-
-void StandInMonitor::Run() {
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-}
-
-LRESULT CALLBACK StandInMonitor::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<StandInMonitor*>(GetWindowLongW(hwnd, GWL_USERDATA));
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    static const struct {
-        const WCHAR* name;
-        const char* label;
-    } kRequests[] = {{MSG_A2DP_GET, "A2DP.GET"},
-                     {MSG_A2DP_SET, "A2DP.SET"},
-                     {MSG_MONO_GET, "MONO.GET"},
-                     {MSG_MONO_SET, "MONO.SET"},
-                     {MSG_SETTINGS, "SETTINGS"}};
-    if (self != nullptr && msg >= 0xC000) {
-        for (const auto& request : kRequests) {
-            if (RegisterWindowMessageW(request.name) != msg) continue;
-            {
-                std::lock_guard guard(self->lock_);
-                self->requests_.push_back({request.label, wParam, lParam});
-            }
-            std::string label = request.label;
-            bool isGet = label.ends_with("GET");
-            bool isSet = label.ends_with("SET");
-            if (!isGet && self->notifyBeforeAnswer) {
-                SendMessageW(FindWindowW(MAIN_WND_CLASS, MAIN_WND_TITLE), CE_WNDEXTERNAL, 1, 0);
-            }
-            if (isGet) return self->getAnswer;
-            if (isSet) return self->setAnswer;
-            return self->settingsAnswer;
-        }
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 // ---- boxes
 // ----------------------------------------------------------------------------------------
-
-void PrintTo(const BoxSeen& box, std::ostream* out) {
-    *out << "{" << ce::ToUtf8(box.caption) << " / " << ce::ToUtf8(box.text) << " / 0x" << std::hex
-         << box.type << std::dec << "}";
-}
-
-void PrintTo(const MonitorRequest& request, std::ostream* out) {
-    *out << "{" << request.name << ", " << request.wParam << ", " << request.lParam << "}";
-}
 
 static std::u16string TextOf(const std::u16string& key) {
     return sonvanetest::KeyNamedText(key);

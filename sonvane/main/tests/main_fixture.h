@@ -2,13 +2,15 @@
 // file whose texts name their keys ("text S42"), and the process state set up as start-up leaves
 // it; a stand-in grid window on the test thread that passes the monitor's notice to
 // OnShellEvent as the grid library does; a stand-in monitor window on a thread of its own that
-// records and answers the requests; and an answerer that records and answers message boxes from
-// inside their modal loops.
+// records and answers the requests (shared with the Today item's tests); and an answerer that
+// records and answers message boxes from inside their modal loops.
 #pragma once
 
 #include "main_state.h"
 
 #include "server/in_process_device.h"
+#include "support/box_answerer.h"
+#include "support/stand_in_monitor.h"
 
 #include <ce/controls.h>
 #include <ce/types.h>
@@ -30,50 +32,10 @@ namespace maintest {
 
 inline constexpr WCHAR INSTALL_FOLDER[] = u"\\Program Files\\Sonvane";
 
-// A request the stand-in monitor received.
-struct MonitorRequest {
-    std::string name;  // "A2DP.GET", "A2DP.SET", "MONO.GET", "MONO.SET", "SETTINGS"
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const MonitorRequest&) const = default;
-};
+using sonvanetest::MonitorRequest;
+using sonvanetest::StandInMonitor;
 
-// A window of class "Sonvane.monitorWND" with an empty title on its own thread, so that every
-// request is a real cross-thread send that can call back into the test thread.
-class StandInMonitor {
-  public:
-    StandInMonitor();
-    ~StandInMonitor();
-    StandInMonitor(const StandInMonitor&) = delete;
-    StandInMonitor& operator=(const StandInMonitor&) = delete;
-
-    std::vector<MonitorRequest> Take();
-
-    std::atomic<LRESULT> getAnswer{0};
-    std::atomic<LRESULT> setAnswer{1};
-    std::atomic<LRESULT> settingsAnswer{1};
-    // Before answering a SET or SETTINGS request, send the refresh notice 21225 with wParam 1 to
-    // the grid window, as the monitor does after it rebuilt the menu.
-    std::atomic<bool> notifyBeforeAnswer{false};
-
-  private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    void Run();
-    std::thread thread_;
-    std::atomic<HWND> window_{nullptr};
-    std::mutex lock_;
-    std::vector<MonitorRequest> requests_;
-};
-
-// A message box as the test saw it.
-struct BoxSeen {
-    std::u16string caption;
-    std::u16string text;
-    UINT type;
-    bool operator==(const BoxSeen&) const = default;
-};
-void PrintTo(const BoxSeen& box, std::ostream* out);
-void PrintTo(const MonitorRequest& request, std::ostream* out);
+using sonvanetest::BoxSeen;
 
 // Boxes of the kinds `main` shows.
 BoxSeen Info(const std::u16string& caption, const std::u16string& key);
