@@ -143,7 +143,9 @@ extern "C" void ce_SetNamedObjectBackend(const NamedObjectBackend* backend) {
 extern "C" HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState,
                                LPCWSTR name) {
     using namespace ce::kernel;
-    if (name != nullptr) return CreateNamed(manualReset != FALSE, initialState != FALSE, name);
+    // An empty name, like none, makes an unnamed event.
+    if (name != nullptr && name[0] != 0)
+        return CreateNamed(manualReset != FALSE, initialState != FALSE, name);
     HANDLE h = Insert(std::make_shared<LocalEvent>(manualReset != FALSE, initialState != FALSE));
     SetLastError(ERROR_SUCCESS);
     return h;

@@ -77,7 +77,8 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 
 // ---- events -------------------------------------------------------------------------------------
-// With a name, an existing event of that name is opened (GetLastError ERROR_ALREADY_EXISTS).
+// With a name, an existing event of that name is opened (GetLastError ERROR_ALREADY_EXISTS);
+// NULL or an empty name makes an unnamed event.
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                     LPCWSTR name);
 // Opens an existing named event; NULL with ERROR_FILE_NOT_FOUND when there is none.

@@ -188,6 +188,24 @@ TEST(NamedEvents, AreSharedByNameWithinTheProcess) {
     EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"BTStackChange"), nullptr);
 }
 
+// An empty name makes an unnamed event: each call a new one, never shared, never sent to the
+// device.
+TEST(NamedEvents, AnEmptyNameMakesAnUnnamedEvent) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    HANDLE first = CreateEventW(nullptr, TRUE, FALSE, u"");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    HANDLE second = CreateEventW(nullptr, TRUE, FALSE, u"");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    SetEvent(first);
+    EXPECT_EQ(WaitForSingleObject(first, 0), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(second, 0), DWORD(WAIT_TIMEOUT));
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u""), nullptr);
+    CloseHandle(first);
+    CloseHandle(second);
+}
+
 // A device backend that records what libce asks of it.
 struct FakeServer {
     static inline std::vector<std::string> calls;
@@ -222,6 +240,9 @@ TEST(NamedEvents, GoThroughTheDeviceBackendWhenInstalled) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"HWStatus");
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    HANDLE unnamed = CreateEventW(nullptr, TRUE, FALSE, u"");  // stays in the process
+    ASSERT_NE(unnamed, nullptr);
+    CloseHandle(unnamed);
     EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"Missing"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     SetEvent(event);
