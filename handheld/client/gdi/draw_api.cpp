@@ -34,11 +34,13 @@ BOOL FillWithRop(DeviceContext& dc, int x, int y, int w, int h, DWORD rop) {
         if (!dc.brush || dc.brush->hollow) return TRUE;
         color = dc.brush->color;
     }
-    int64_t right = int64_t{x} + w, bottom = int64_t{y} + h;
-    RECT r{x, y, static_cast<LONG>(std::clamp<int64_t>(right, INT32_MIN, INT32_MAX)),
-           static_cast<LONG>(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX))};
-    if (r.right < r.left) std::swap(r.left, r.right);
-    if (r.bottom < r.top) std::swap(r.top, r.bottom);
+    // A negative size covers the pixels a mirrored copy of that size would.
+    BlitExtent xs = ExtentOf(x, w), ys = ExtentOf(y, h);
+    auto clamped = [](int64_t v) {
+        return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    RECT r{clamped(xs.start), clamped(ys.start), clamped(xs.start + xs.size),
+           clamped(ys.start + ys.size)};
     Fill(dc.GetCanvas(), r, PixelFromColor(color));
     return TRUE;
 }

@@ -121,21 +121,25 @@ void Fill(const Canvas& canvas, const RECT& rect, Pixel pixel) {
     Record(canvas, r);
 }
 
+BlitExtent ExtentOf(int64_t start, int64_t size) {
+    if (size >= 0) return {start, size, false};
+    return {start + size + 1, -size, true};
+}
+
 void StretchCopy(const Canvas& dest, int x, int y, int w, int h, const Canvas& source, int sx,
                  int sy, int sw, int sh) {
     if (!dest.Drawable() || !source.Drawable()) return;
-    int64_t dx = x, dy = y, dw = w, dh = h, srcX = sx, srcY = sy, srcW = sw, srcH = sh;
-    bool flipX = false, flipY = false;
-    if (dw < 0) dx += dw, dw = -dw, flipX = !flipX;
-    if (dh < 0) dy += dh, dh = -dh, flipY = !flipY;
-    if (srcW < 0) srcX += srcW, srcW = -srcW, flipX = !flipX;
-    if (srcH < 0) srcY += srcH, srcH = -srcH, flipY = !flipY;
-    if (dw == 0 || dh == 0 || srcW == 0 || srcH == 0) return;
+    BlitExtent dx = ExtentOf(x, w), dy = ExtentOf(y, h);
+    BlitExtent srcX = ExtentOf(sx, sw), srcY = ExtentOf(sy, sh);
+    if (dx.size == 0 || dy.size == 0 || srcX.size == 0 || srcY.size == 0) return;
+    bool flipX = dx.mirrored != srcX.mirrored, flipY = dy.mirrored != srcY.mirrored;
 
-    AxisMap xs = MapAxis(dx + dest.originX, dw, dest.clip.left, dest.clip.right,
-                         srcX + source.originX, srcW, source.clip.left, source.clip.right, flipX);
-    AxisMap ys = MapAxis(dy + dest.originY, dh, dest.clip.top, dest.clip.bottom,
-                         srcY + source.originY, srcH, source.clip.top, source.clip.bottom, flipY);
+    AxisMap xs =
+        MapAxis(dx.start + dest.originX, dx.size, dest.clip.left, dest.clip.right,
+                srcX.start + source.originX, srcX.size, source.clip.left, source.clip.right, flipX);
+    AxisMap ys =
+        MapAxis(dy.start + dest.originY, dy.size, dest.clip.top, dest.clip.bottom,
+                srcY.start + source.originY, srcY.size, source.clip.top, source.clip.bottom, flipY);
     if (xs.source.empty() || ys.source.empty()) return;
 
     // A copy within one picture reads from a snapshot of the rows it needs, so that
@@ -156,7 +160,7 @@ void StretchCopy(const Canvas& dest, int x, int y, int w, int h, const Canvas& s
         rowShift = lo;
     }
 
-    bool identityX = !flipX && srcW == dw;
+    bool identityX = !flipX && srcX.size == dx.size;
     RECT changed{0, 0, 0, 0};
     for (size_t yi = 0; yi < ys.source.size(); ++yi) {
         int s = ys.source[yi];

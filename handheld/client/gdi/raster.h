@@ -28,8 +28,19 @@ void UnionInto(RECT& into, const RECT& r);
 // Fills a logical rectangle.
 void Fill(const Canvas& canvas, const RECT& rect, Pixel pixel);
 
+// The pixels a blit's position and size cover along one axis. A negative size counts back from
+// the given pixel itself (start + size + 1 .. start), as the platform's blits do, so that the
+// mirroring call (x + w - 1, -w) covers x .. x + w - 1 exactly as (x, w) does.
+struct BlitExtent {
+    int64_t start;  // first pixel covered
+    int64_t size;   // pixels covered, never negative
+    bool mirrored;  // the size was negative
+};
+BlitExtent ExtentOf(int64_t start, int64_t size);
+
 // Copies the logical source rectangle (sx, sy, sw, sh) of source onto the logical destination
-// rectangle (x, y, w, h) of dest, sampling the nearest source pixel; a negative size mirrors.
+// rectangle (x, y, w, h) of dest, sampling the nearest source pixel. A negative size on either
+// side mirrors along that axis (see BlitExtent); negative on both sides does not.
 // Destination pixels whose source falls outside the source canvas's clip stay unchanged.
 void StretchCopy(const Canvas& dest, int x, int y, int w, int h, const Canvas& source, int sx,
                  int sy, int sw, int sh);

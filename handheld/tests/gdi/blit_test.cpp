@@ -73,6 +73,10 @@ struct StretchCase {
     int destX0, destY0;  // first destination column/row that the vectors describe
 };
 
+void PrintTo(const StretchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StretchMapping : public ::testing::TestWithParam<StretchCase> {};
 
 TEST_P(StretchMapping, MapsSourceToDestination) {
@@ -184,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchMapping,
                                                        {9, -1, -1},
                                                        0,
                                                        0},
+                                           // A negative size spans from the given edge
+                                           // back to the pixel after the far one, so that
+                                           // (x + w - 1, -w) mirrors onto x .. x + w - 1.
                                            StretchCase{"mirrored by a negative destination width",
                                                        4,
                                                        0,
@@ -193,7 +200,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchMapping,
                                                        0,
                                                        4,
                                                        1,
-                                                       {3, 2, 1, 0, -1},
+                                                       {-1, 3, 2, 1, 0, -1},
+                                                       {0, -1},
+                                                       0,
+                                                       0},
+                                           StretchCase{"the mirroring idiom x plus w minus 1",
+                                                       2 + 4 - 1,
+                                                       0,
+                                                       -4,
+                                                       1,
+                                                       0,
+                                                       0,
+                                                       4,
+                                                       1,
+                                                       {-1, 3, 2, 1, 0, -1},
+                                                       {0, -1},
+                                                       1,
+                                                       0},
+                                           StretchCase{"mirrored by a negative destination height",
+                                                       0,
+                                                       3,
+                                                       1,
+                                                       -3,
+                                                       0,
+                                                       0,
+                                                       1,
+                                                       3,
+                                                       {0, -1},
+                                                       {-1, 2, 1, 0, -1},
+                                                       0,
+                                                       0},
+                                           StretchCase{"mirrored by a negative source width",
+                                                       0,
+                                                       0,
+                                                       4,
+                                                       1,
+                                                       4,
+                                                       0,
+                                                       -4,
+                                                       1,
+                                                       {4, 3, 2, 1, -1},
                                                        {0, -1},
                                                        0,
                                                        0},
@@ -207,7 +253,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchMapping,
                                                        1,
                                                        -3,
                                                        {0, -1},
-                                                       {2, 1, 0, -1},
+                                                       {3, 2, 1, -1},
+                                                       0,
+                                                       0},
+                                           StretchCase{"negative on both sides copies unmirrored",
+                                                       3,
+                                                       3,
+                                                       -4,
+                                                       -4,
+                                                       3,
+                                                       3,
+                                                       -4,
+                                                       -4,
+                                                       {0, 1, 2, 3, -1},
+                                                       {0, 1, 2, 3, -1},
                                                        0,
                                                        0}),
                          [](const auto& info) {
@@ -261,6 +320,15 @@ TEST(BlitTest, RasterOperationsOtherThanCopies) {
     EXPECT_TRUE(BitBlt(dest.dc, 0, 0, 2, 2, nullptr, 0, 0, BLACKNESS));
     EXPECT_EQ(dest.At(1, 1), kBlack);
     EXPECT_EQ(dest.At(2, 2), kWhite);
+    // A fill with a negative size covers the same pixels as a mirrored copy would.
+    dest.Clear(kWhite);
+    EXPECT_TRUE(StretchBlt(dest.dc, 2, 2, -2, -2, nullptr, 0, 0, 0, 0, BLACKNESS));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+            EXPECT_EQ(dest.At(x, y), inside ? kBlack : kWhite) << x << "," << y;
+        }
+    }
     EXPECT_FALSE(BitBlt(dest.dc, 0, 0, 2, 2, source.dc, 0, 0, 0x00EE0086 /* SRCPAINT */));
     EXPECT_FALSE(BitBlt(dest.dc, 0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));
 }
