@@ -301,7 +301,8 @@ DWORD GetObjectType(HGDIOBJ object);
 // ---- drawing --------------------------------------------------------------------------------
 // Both are clipped at every edge of the source and of the destination; pixels whose source
 // lies outside the source bitmap stay as they were. StretchBlt samples the nearest source
-// pixel; a negative width or height mirrors.
+// pixel; a negative width or height mirrors, counting back from the given pixel itself:
+// StretchBlt(dc, x + w - 1, y, -w, h, ...) draws the mirror image onto x .. x + w - 1.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
