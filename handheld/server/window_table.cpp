@@ -79,8 +79,8 @@ uint32_t WindowTable::FindTopLevel(const std::u16string& className,
                                    const std::u16string* title) const {
     for (uint32_t h : zOrder_) {
         const WindowRecord& w = windows_.at(h);
-        if (!ce::EqualsIgnoreCase(w.className, className)) continue;
-        if (title != nullptr && w.title != *title) continue;
+        if (!className.empty() && !ce::EqualsIgnoreCase(w.className, className)) continue;
+        if (title != nullptr && !ce::EqualsIgnoreCase(w.title, *title)) continue;
         return h;
     }
     return 0;

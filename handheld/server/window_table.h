@@ -44,8 +44,10 @@ class WindowTable {
     // Every window of a connection (and the descendants of those), children first.
     std::vector<uint32_t> DestroyOwnedBy(uint32_t connection);
 
-    // FindWindowW: top-level windows in z-order, class compared without case; a null title
-    // matches any title, an empty one only an empty title.
+    // FindWindowW: the first top-level window in z-order whose class and title match, both
+    // compared without case. An empty class name matches any class (no class has that name; the
+    // client sends it for a null class); a null title matches any title, an empty one only an
+    // empty title.
     uint32_t FindTopLevel(const std::u16string& className, const std::u16string* title) const;
     // Top-level windows, front first (the desktop excluded).
     const std::vector<uint32_t>& ZOrder() const { return zOrder_; }

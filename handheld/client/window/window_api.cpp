@@ -437,11 +437,13 @@ HWND GetDesktopWindow(void) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-    if (className == nullptr || IS_INTRESOURCE(className)) return nullptr;
+    // No class has an empty name; a null class travels as the empty name, which the server
+    // takes for any class.
+    if (className != nullptr && (IS_INTRESOURCE(className) || className[0] == 0)) return nullptr;
     ThreadLink* link = ThreadLink::Get();
     if (link == nullptr) return nullptr;
     auto request = proto::Zeroed<proto::FindWindow>();
-    proto::SetText(request.className, className);
+    if (className != nullptr) proto::SetText(request.className, className);
     request.titleGiven = windowName != nullptr;
     if (windowName != nullptr) proto::SetText(request.title, windowName);
     auto handle = static_cast<uint32_t>(link->RequestValue<MessageId::FindWindow>(request, 0));

@@ -222,8 +222,9 @@ BOOL IsWindowVisible(HWND hwnd);
 // while that program runs, else the screen's own stand-in, which takes no messages.
 HWND GetDesktopWindow(void);
 #define CE_DESKTOP_CLASS u"DesktopExplorerWindow"
-// FindWindowW: top-level windows by class (case-insensitive) and title; a NULL title matches
-// any title, an empty title only an empty one.
+// FindWindowW: the topmost top-level window by class and title, both compared without case
+// (ASCII letters); a NULL class matches any class, a NULL title any title, an empty title only
+// an empty one.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 BOOL ScreenToClient(HWND hwnd, LPPOINT point);

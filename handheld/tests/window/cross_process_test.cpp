@@ -6,6 +6,7 @@
 #include "client/kernel/named_object_backend.h"
 
 #include <ce/threads.h>
+#include <ce/wstring.h>
 
 #include <sys/wait.h>
 
@@ -150,37 +151,52 @@ TEST_F(CrossProcess, RegisteredMessagesAreTheSameInEveryProcessWhateverTheCase) 
     close(pipeFds[1]);
 }
 
-TEST_F(CrossProcess, FindWindowMatchesNullTitleAnyAndEmptyTitleOnlyEmpty) {
+TEST_F(CrossProcess, FindWindowMatchesNullsAsAnyAndIgnoresCase) {
     HWND titled = MakeWindow(u"Sonvane", 0, nullptr, u"Rec");
     HWND child = MakeWindow(u"", WS_CHILD, titled, u"Rec", 0, 0, 1, 1);
     ASSERT_NE(child, nullptr);
+    HWND status = MakeWindow(u"Status Window", 0, nullptr, u"Other");
+    enum Found { kNone, kTitled, kStatus };
+    struct Case {
+        const WCHAR* cls;
+        const WCHAR* title;
+        Found expected;
+    };
+    const Case cases[] = {
+        {u"rec", nullptr, kTitled},  // a null title matches any title
+        {u"Rec", u"", kNone},        // an empty title only an empty one (a child never counts)
+        {u"Rec", u"Sonvane", kTitled},
+        {u"Rec", u"sonvane", kTitled},  // titles compare without case
+        {u"REC", u"SONVANE", kTitled},
+        {u"Rec", u"Sonvane!", kNone},
+        {u"Missing", nullptr, kNone},
+        {u"", nullptr, kNone},           // no class has an empty name
+        {nullptr, u"Sonvane", kTitled},  // a null class matches any class
+        {nullptr, u"status WINDOW", kStatus},
+        {nullptr, u"Nothing", kNone},
+        {u"Other", u"Sonvane", kNone},
+    };
+    constexpr size_t kCount = sizeof cases / sizeof cases[0];
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t other = Child([&] {
         // Asked from another process: the answers come from the server's records.
-        struct Case {
-            const WCHAR* cls;
-            const WCHAR* title;
-        } cases[] = {{u"rec", nullptr},
-                     {u"Rec", u""},
-                     {u"Rec", u"Sonvane"},
-                     {u"Rec", u"sonvane"},
-                     {u"Other", nullptr}};
         for (const Case& c : cases) {
             HWND found = FindWindowW(c.cls, c.title);
             if (write(pipeFds[1], &found, sizeof found) != sizeof found) return 1;
         }
         return 0;
     });
-    HWND answers[5];
+    HWND answers[kCount];
     for (HWND& a : answers)
         ASSERT_EQ(read(pipeFds[0], &a, sizeof a), static_cast<ssize_t>(sizeof a));
     EXPECT_EQ(ExitCode(other), 0);
-    EXPECT_EQ(answers[0], titled);   // null title: any
-    EXPECT_EQ(answers[1], nullptr);  // empty title: only an empty one (the child does not count)
-    EXPECT_EQ(answers[2], titled);
-    EXPECT_EQ(answers[3], nullptr);  // titles compare exactly
-    EXPECT_EQ(answers[4], nullptr);
+    const HWND expected[] = {nullptr, titled, status};
+    for (size_t i = 0; i < kCount; ++i) {
+        EXPECT_EQ(answers[i], expected[cases[i].expected])
+            << "class " << (cases[i].cls ? ce::ToUtf8(cases[i].cls) : "NULL") << ", title "
+            << (cases[i].title ? ce::ToUtf8(cases[i].title) : "NULL");
+    }
     HWND empty = MakeWindow(u"", 0, nullptr, u"Rec");
     EXPECT_EQ(FindWindowW(u"Rec", u""), empty);
     close(pipeFds[0]);
