@@ -70,7 +70,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPV
     if (result == nullptr || subKey == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::vector<std::u16string> names;
-    if (!SplitKeyPath(subKey, names)) return ERROR_INVALID_PARAMETER;
+    if (!SplitKeyPath(subKey, names).ok()) return ERROR_INVALID_PARAMETER;
     KeyRef found;
     bool created = false;
     uint64_t generation = 0;
@@ -98,7 +98,7 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::vector<std::u16string> names;
-    if (!SplitKeyPath(subKey, names)) return ERROR_INVALID_PARAMETER;
+    if (!SplitKeyPath(subKey, names).ok()) return ERROR_INVALID_PARAMETER;
     KeyRef found;
     uint64_t generation = 0;
     LONG error = OnKey(
@@ -113,7 +113,7 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
     if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
     std::u16string valueName;
-    if (!IsValidValueName(name, valueName)) return ERROR_INVALID_PARAMETER;
+    if (!CheckValueName(name, valueName).ok()) return ERROR_INVALID_PARAMETER;
     DWORD foundType = REG_NONE;
     std::vector<BYTE> bytes;
     LONG error = OnKey(key, false, [&](Session& session, const KeyRef& at) {
@@ -126,7 +126,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
     if ((data == nullptr && size != 0) || size > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
     std::u16string valueName;
-    if (!IsValidValueName(name, valueName)) return ERROR_INVALID_PARAMETER;
+    if (!CheckValueName(name, valueName).ok()) return ERROR_INVALID_PARAMETER;
     return OnKey(key, true, [&](Session& session, const KeyRef& at) {
         return session.SetValue(at.id, valueName, type, data, size);
     });
@@ -170,7 +170,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWOR
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
     std::u16string valueName;
-    if (!IsValidValueName(name, valueName)) return ERROR_INVALID_PARAMETER;
+    if (!CheckValueName(name, valueName).ok()) return ERROR_INVALID_PARAMETER;
     return OnKey(key, true, [&](Session& session, const KeyRef& at) {
         return session.DeleteValue(at.id, valueName);
     });
@@ -178,7 +178,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     std::vector<std::u16string> names;
-    if (subKey == nullptr || !SplitKeyPath(subKey, names) || names.empty())
+    if (subKey == nullptr || !SplitKeyPath(subKey, names).ok() || names.empty())
         return ERROR_INVALID_PARAMETER;
     return OnKey(key, true, [&](Session& session, const KeyRef& base) {
         KeyRef target;

@@ -25,17 +25,19 @@ bool IsSurrogate(char16_t c) {
 
 // Control characters would break the text form of the registry, and unpaired surrogates
 // cannot become UTF-8 at the Linux boundary; neither may stand in a name.
-bool IsValidName(const char16_t* begin, const char16_t* end) {
+NameError CheckName(const char16_t* begin, const char16_t* end, size_t maxChars) {
+    if (static_cast<size_t>(end - begin) > maxChars) return {NameError::kTooLong};
     for (const char16_t* p = begin; p < end; ++p) {
-        if (*p < 0x20) return false;
+        bool bad = *p < 0x20;
         if (*p >= 0xD800 && *p <= 0xDBFF) {
-            if (p + 1 >= end || p[1] < 0xDC00 || p[1] > 0xDFFF) return false;
-            ++p;
+            bad = p + 1 >= end || p[1] < 0xDC00 || p[1] > 0xDFFF;
+            if (!bad) ++p;
         } else if (*p >= 0xDC00 && *p <= 0xDFFF) {
-            return false;
+            bad = true;
         }
+        if (bad) return {NameError::kBadCharacter, *p};
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -79,33 +81,32 @@ std::u16string Fold(const std::u16string& text) {
     return out;
 }
 
-bool SplitKeyPath(const char16_t* path, std::vector<std::u16string>& names) {
+NameError SplitKeyPath(const char16_t* path, std::vector<std::u16string>& names) {
     names.clear();
-    if (path == nullptr) return true;
+    if (path == nullptr) return {};
     const char16_t* p = path;
     while (*p != 0) {
         while (*p == u'\\') ++p;
         const char16_t* start = p;
         while (*p != 0 && *p != u'\\') ++p;
         if (p == start) break;
-        if (static_cast<size_t>(p - start) > kMaxKeyNameChars || !IsValidName(start, p))
-            return false;
+        if (NameError error = CheckName(start, p, kMaxKeyNameChars); !error.ok()) return error;
+        if (names.size() == kMaxKeyDepth) return {NameError::kTooDeep};
         names.emplace_back(start, p);
     }
-    return true;
+    return {};
 }
 
-bool IsValidValueName(const char16_t* name, std::u16string& out) {
+NameError CheckValueName(const char16_t* name, std::u16string& out) {
     if (name == nullptr) {
         out.clear();
-        return true;
+        return {};
     }
     std::u16string text(name);
-    if (text.size() > kMaxValueNameChars || !IsValidName(text.data(), text.data() + text.size())) {
-        return false;
-    }
+    NameError error = CheckName(text.data(), text.data() + text.size(), kMaxValueNameChars);
+    if (!error.ok()) return error;
     out = std::move(text);
-    return true;
+    return {};
 }
 
 }  // namespace ce::registry

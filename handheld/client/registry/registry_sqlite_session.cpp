@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -251,6 +252,10 @@ class SqliteSessionImpl final : public SqliteSession {
     LONG CreateKey(const KeyRef& base, const std::vector<std::u16string>& names, KeyRef& out,
                    bool& created) override {
         created = false;
+        // Keys never lie deeper below their root than the platform allows; every name of the
+        // folded path after the root's adds one level.
+        size_t depth = std::count(base.path.begin(), base.path.end(), u'\\');
+        if (depth + names.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
         if (base.id > 4) {
             LONG error = KeyExists(base.id);
             if (error != ERROR_SUCCESS) return error;

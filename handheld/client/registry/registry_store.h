@@ -54,7 +54,8 @@ class Session {
     // The key below base at the given names; 2 when missing.
     virtual LONG FindKey(const KeyRef& base, const std::vector<std::u16string>& names,
                          KeyRef& out) = 0;
-    // As FindKey, creating what is missing; needs a write transaction. 1018 when base is gone.
+    // As FindKey, creating what is missing; needs a write transaction. 1018 when base is gone,
+    // 87 when the key would lie deeper than kMaxKeyDepth below its root.
     virtual LONG CreateKey(const KeyRef& base, const std::vector<std::u16string>& names,
                            KeyRef& out, bool& created) = 0;
     // Deletes the key and everything below it; needs a write transaction.

@@ -6,6 +6,7 @@
 #include <ce/registry.h>
 #include <ce/wstring.h>
 
+#include <cstdio>
 #include <string_view>
 
 namespace ce::registry {
@@ -25,6 +26,28 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
     return s;
+}
+
+// A refused name in words: which limit or which character.
+std::string Describe(const NameError& error, const char* what, size_t maxChars) {
+    switch (error.kind) {
+        case NameError::kTooLong:
+            return std::string(what) + " longer than " + std::to_string(maxChars) + " characters";
+        case NameError::kTooDeep:
+            return "key deeper than " + std::to_string(kMaxKeyDepth) + " levels";
+        case NameError::kBadCharacter: {
+            char unit[8];
+            std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(error.character));
+            return std::string(what) + " holds the character U+" + unit;
+        }
+        case NameError::kNone:
+            break;
+    }
+    return what;
+}
+
+std::string ValueTooLarge() {
+    return "value larger than " + std::to_string(kMaxValueBytes) + " bytes";
 }
 
 std::vector<LogicalLine> JoinLines(std::string_view text) {
@@ -141,7 +164,7 @@ class LineReader {
             DWORD value = 0;
             if (!ReadHexNumber(2, value)) return false;
             out.push_back(static_cast<BYTE>(value));
-            if (out.size() > kMaxValueBytes) return Fail("value too large");
+            if (out.size() > kMaxValueBytes) return Fail(ValueTooLarge());
             SkipBlanks();
             if (pos_ >= text_.size()) break;
             if (text_[pos_] != ',') return Fail("expected ',' between bytes");
@@ -184,7 +207,8 @@ bool ParseKeyLine(LineReader& reader, RegTextChange& change) {
     change.root = RootIndexFromName(rootName);
     if (change.root < 0) return reader.Fail("unknown root key '" + ce::ToUtf8(rootName) + "'");
     std::u16string rest = slash == std::u16string::npos ? std::u16string() : path.substr(slash + 1);
-    if (!SplitKeyPath(rest.c_str(), change.key)) return reader.Fail("invalid key name");
+    NameError error = SplitKeyPath(rest.c_str(), change.key);
+    if (!error.ok()) return reader.Fail(Describe(error, "key name", kMaxKeyNameChars));
     if (change.kind == RegTextChange::kDeleteKey && change.key.empty()) {
         return reader.Fail("a root key cannot be deleted");
     }
@@ -200,8 +224,8 @@ bool ParseValueLine(LineReader& reader, RegTextChange& change) {
         if (!reader.ReadQuoted(change.valueName)) return false;
         std::u16string checked;
         if (change.valueName.empty()) return reader.Fail("use @ for the default value");
-        if (!IsValidValueName(change.valueName.c_str(), checked))
-            return reader.Fail("invalid value name");
+        NameError error = CheckValueName(change.valueName.c_str(), checked);
+        if (!error.ok()) return reader.Fail(Describe(error, "value name", kMaxValueNameChars));
     }
     if (!reader.Expect('=')) return false;
     change.kind = RegTextChange::kSetValue;
@@ -236,7 +260,7 @@ bool ParseValueLine(LineReader& reader, RegTextChange& change) {
         return reader.Fail("expected \"text\", dword:, hex:, hex(N): or - after '='");
     }
     if (!reader.AtEnd()) return reader.Fail("unexpected text after the value");
-    if (change.data.size() > kMaxValueBytes) return reader.Fail("value too large");
+    if (change.data.size() > kMaxValueBytes) return reader.Fail(ValueTooLarge());
     return true;
 }
 

@@ -14,10 +14,11 @@
 //   trailing backslashes are tolerated. Key and value names compare without regard to case;
 //   the spelling used when a key or value was first made is kept for enumeration.
 // - Key and value names may not contain control characters (below U+0020) or unpaired
-//   surrogates (87); a key name is at most 255 characters, a value name at most 16383.
+//   surrogates (87); a key name is at most 255 characters, a value name at most 16383, and a
+//   key lies at most 512 levels below its root (deeper paths give 87 and create nothing).
 // - Values keep their type and bytes exactly: a REG_SZ is stored as the bytes given, with or
-//   without a terminating zero. A value holds at most 1 MB. The default value has the empty
-//   name (NULL or u"").
+//   without a terminating zero. A value holds at most 1 MB (1048576 bytes; more gives 87). The
+//   default value has the empty name (NULL or u"").
 // - Subkeys and values enumerate in creation order.
 // - RegDeleteKeyW deletes the key together with everything below it.
 // - Opened keys are handles of this process; closing a handle twice gives 6, never a crash.

@@ -181,6 +181,47 @@ TEST_F(RegistryKeys, HandleOntoADeletedKeyGives1018) {
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
+// Names of up to 255 characters, keys up to 512 levels below their root; beyond that 87, and
+// no part of the path is created.
+TEST_F(RegistryKeys, NameLengthAndDepthLimitsGive87AndCreateNothing) {
+    const struct {
+        const char* what;
+        std::u16string path;
+        LONG expected;
+    } cases[] = {
+        {"a name of 255 characters", u"Long\\" + std::u16string(255, u'k'), ERROR_SUCCESS},
+        {"a name of 256 characters", u"Longer\\" + std::u16string(256, u'k'),
+         ERROR_INVALID_PARAMETER},
+        {"512 levels", u"Deep\\" + Levels(511), ERROR_SUCCESS},
+        {"513 levels", u"Deeper\\" + Levels(512), ERROR_INVALID_PARAMETER},
+        {"5000 levels", u"Deepest\\" + Levels(4999), ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, c.path.c_str(), 0, nullptr, 0, 0, nullptr,
+                                  &key, nullptr),
+                  c.expected);
+        if (key != nullptr) RegCloseKey(key);
+        std::u16string first = c.path.substr(0, c.path.find(u'\\'));
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, first.c_str(), 0, 0, &key),
+                  c.expected == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (key != nullptr) RegCloseKey(key);
+    }
+
+    // Below an opened key the depth counts from the root, not from the key.
+    HKEY middle = Create((u"Middle\\" + Levels(499)).c_str());  // 500 levels deep
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(middle, Levels(12).c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(
+        RegCreateKeyExW(middle, Levels(13, u'M').c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr),
+        ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExW(middle, u"M", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(middle);
+}
+
 TEST_F(RegistryKeys, BadArgumentsGive87) {
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, 0, nullptr),

@@ -3,6 +3,7 @@
 #include "temp_device.h"
 
 #include <ce/registry_text.h>
+#include <ce/wstring.h>
 
 namespace {
 
@@ -178,6 +179,59 @@ TEST_F(RegistryText, ExportThenImportGivesBackTheSameTypesAndBytes) {
     EXPECT_EQ(std::u16string(name), u"Plain");
     RegCloseKey(key);
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Empty Key", 0, 0, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// The registry's limits hold in the import too: the error names the line and the limit, and
+// nothing of the text is applied.
+TEST_F(RegistryText, LimitsNameTheLineAndImportNothing) {
+    auto levels = [](size_t n) {
+        std::string path = "K";
+        for (size_t i = 1; i < n; ++i) path += "\\L";
+        return path;
+    };
+    // Line 2 would create HKLM\A if anything were applied.
+    const std::string head = "REGEDIT4\n[HKLM\\A]\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"a key name of 256 characters", head + "[HKLM\\" + std::string(256, 'k') + "]\n",
+         "line 3: key name longer than 255 characters"},
+        {"513 levels", head + "[HKLM\\" + levels(513) + "]\n",
+         "line 3: key deeper than 512 levels"},
+        {"5000 levels", head + "[HKLM\\" + levels(5000) + "]\n",
+         "line 3: key deeper than 512 levels"},
+        {"a control character in a key name", head + "[HKLM\\A\\B\x07]\n",
+         "line 3: key name holds the character U+0007"},
+        {"a value name of 16384 characters", head + "\"" + std::string(16384, 'n') + "\"=dword:1\n",
+         "line 3: value name longer than 16383 characters"},
+        {"text of more than a megabyte", head + "\"v\"=\"" + std::string(524288, 'x') + "\"\n",
+         "line 3: value larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(ce::RegImportText(c.text, error));
+        EXPECT_EQ(error, c.error);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, 0, &key), ERROR_FILE_NOT_FOUND);
+    }
+    // Right at every limit the text imports.
+    const std::string deepest = levels(511) + "\\" + std::string(255, 'k');
+    const std::string atLimits = "REGEDIT4\n[HKLM\\" + deepest + "]\n\"" + std::string(16383, 'n') +
+                                 "\"=\"" + std::string(524287, 'x') + "\"\n";
+    std::string error;
+    ASSERT_TRUE(ce::RegImportText(atLimits, error)) << error;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, ce::FromUtf8(deepest).c_str(), 0, 0, &key),
+              ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, std::u16string(16383, u'n').c_str(), nullptr, nullptr, nullptr,
+                               &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, 1u << 20);
     RegCloseKey(key);
 }
 

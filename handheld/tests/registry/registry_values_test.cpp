@@ -175,6 +175,44 @@ TEST_F(RegistryValues, EnumerateValuesWithSizes) {
     RegCloseKey(key);
 }
 
+// Value names of up to 16383 characters and data of up to a megabyte; beyond that 87 and
+// nothing is stored.
+TEST_F(RegistryValues, NameLengthAndSizeLimits) {
+    HKEY key = Create(u"Software\\Limits");
+    const struct {
+        const char* what;
+        std::u16string name;
+        size_t bytes;
+        LONG expected;
+    } cases[] = {
+        {"a name of 16383 characters", std::u16string(16383, u'n'), 4, ERROR_SUCCESS},
+        {"a name of 16384 characters", std::u16string(16384, u'm'), 4, ERROR_INVALID_PARAMETER},
+        {"a megabyte of data", u"big", 1u << 20, ERROR_SUCCESS},
+        {"a byte more", u"bigger", (1u << 20) + 1, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> data(c.bytes, 0x5A);
+        EXPECT_EQ(RegSetValueExW(key, c.name.c_str(), 0, REG_BINARY, data.data(),
+                                 static_cast<DWORD>(data.size())),
+                  c.expected);
+        DWORD type = 0;
+        std::vector<BYTE> stored;
+        if (c.expected == ERROR_SUCCESS) {
+            EXPECT_EQ(Read(key, c.name.c_str(), type, stored), ERROR_SUCCESS);
+            EXPECT_EQ(stored, data);
+        }
+    }
+    DWORD count = 0;
+    WCHAR name[16384];
+    for (DWORD chars = 16384; RegEnumValueW(key, count, name, &chars, nullptr, nullptr, nullptr,
+                                            nullptr) == ERROR_SUCCESS;
+         chars = 16384)
+        ++count;
+    EXPECT_EQ(count, 2u);  // only the two accepted values
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryValues, BadValueArgumentsGive87) {
     HKEY key = Create(u"Software\\Bad");
     EXPECT_EQ(RegSetValueExW(key, u"x", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);

@@ -50,5 +50,15 @@ class TempDeviceTest : public ::testing::Test {
         return error;
     }
 
+    // n key names joined by backslashes: "L\\L\\...\\L".
+    static std::u16string Levels(size_t n, char16_t name = u'L') {
+        std::u16string path;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0) path += u'\\';
+            path += name;
+        }
+        return path;
+    }
+
     std::string root_;
 };
