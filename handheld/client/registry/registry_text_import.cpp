@@ -7,10 +7,10 @@
 
 namespace ce {
 
-bool RegImportText(const std::string& utf8Text, std::string& error) {
+bool RegImportText(const std::string& bytes, std::string& error) {
     using namespace ce::registry;
     std::vector<RegTextChange> changes;
-    if (!ParseRegText(utf8Text, changes, error)) return false;
+    if (!ParseRegText(bytes, changes, error)) return false;
     int failedLine = 0;
     LONG result = WithWriteTransaction([&](Session& session) -> LONG {
         KeyRef current;

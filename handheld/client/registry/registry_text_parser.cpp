@@ -2,15 +2,20 @@
 #include "registry/registry_text_parser.h"
 
 #include "registry/registry_names.h"
+#include "registry/registry_text_decoding.h"
 
 #include <ce/registry.h>
 #include <ce/wstring.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 namespace ce::registry {
 namespace {
+
+constexpr std::string_view kHeader4 = "REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 
 // One line after continuations are joined, with the number of its first physical line.
 struct LogicalLine {
@@ -46,12 +51,34 @@ std::string Describe(const NameError& error, const char* what, size_t maxChars) 
     return what;
 }
 
+// The character at pos of a line, for messages: 'x' for printable ASCII, U+XXXX for any other
+// character, or the end of the line.
+std::string CharacterAt(std::string_view text, size_t pos) {
+    if (pos >= text.size()) return "the end of the line";
+    auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead >= 0x20 && lead < 0x7F) return std::string("'") + static_cast<char>(lead) + "'";
+    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::u16string units = ce::FromUtf8(text.substr(pos, length));
+    char32_t c = units.empty() ? 0xFFFD : units[0];
+    if (units.size() == 2 && c >= 0xD800 && c <= 0xDBFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[1] - 0xDC00);
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return code;
+}
+
+// Where a and b first differ (the length of the shorter when one begins the other).
+size_t Mismatch(std::string_view a, std::string_view b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return i;
+}
+
 std::string ValueTooLarge() {
     return "value larger than " + std::to_string(kMaxValueBytes) + " bytes";
 }
 
 std::vector<LogicalLine> JoinLines(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<std::string_view> physical;
     size_t start = 0;
     while (start <= text.size()) {
@@ -85,9 +112,14 @@ class LineReader {
         return false;
     }
 
+    // Fails naming what stands at the reader's place.
+    bool FailHere(const std::string& message) {
+        return Fail(message + ", found " + CharacterAt(text_, pos_));
+    }
+
     // A quoted text with the escapes \\ and \" at the reader's place, converted to UTF-16.
     bool ReadQuoted(std::u16string& out) {
-        if (pos_ >= text_.size() || text_[pos_] != '"') return Fail("expected '\"'");
+        if (pos_ >= text_.size() || text_[pos_] != '"') return FailHere("expected '\"'");
         ++pos_;
         std::string raw;
         while (true) {
@@ -96,17 +128,17 @@ class LineReader {
             if (c == '"') break;
             if (c == '\\') {
                 if (pos_ >= text_.size()) return Fail("missing closing '\"'");
-                char escaped = text_[pos_++];
-                if (escaped != '\\' && escaped != '"') {
-                    return Fail(std::string("unknown escape '\\") + escaped +
-                                "' (write \\\\ for a backslash)");
+                if (text_[pos_] != '\\' && text_[pos_] != '"') {
+                    return Fail("unknown escape: a backslash before " + CharacterAt(text_, pos_) +
+                                " (write \\\\ for a backslash)");
                 }
-                raw.push_back(escaped);
+                raw.push_back(text_[pos_++]);
             } else {
                 raw.push_back(c);
             }
         }
-        if (!ce::TryFromUtf8(raw, out)) return Fail("text is not valid UTF-8");
+        // The whole text is valid UTF-8 once decoded, and the escapes only drop ASCII.
+        out = ce::FromUtf8(raw);
         return true;
     }
 
@@ -122,7 +154,7 @@ class LineReader {
     bool Expect(char c) {
         SkipBlanks();
         if (pos_ >= text_.size() || text_[pos_] != c)
-            return Fail(std::string("expected '") + c + "'");
+            return FailHere(std::string("expected '") + c + "'");
         ++pos_;
         SkipBlanks();
         return true;
@@ -140,34 +172,39 @@ class LineReader {
         return true;
     }
 
-    // Up to maxDigits hexadecimal digits, at least one.
-    bool ReadHexNumber(size_t maxDigits, DWORD& value) {
-        size_t digits = 0;
-        value = 0;
-        while (pos_ < text_.size() && digits < maxDigits + 1) {
-            int d = HexDigit(text_[pos_]);
-            if (d < 0) break;
-            value = (value << 4) | static_cast<DWORD>(d);
-            ++digits;
-            ++pos_;
+    // Hexadecimal digits, at least one; leading zeros are allowed while the number is at most
+    // max ("dword:000000001" is 1).
+    bool ReadHexNumber(DWORD max, DWORD& value) {
+        size_t start = pos_;
+        uint64_t number = 0;
+        bool tooLarge = false;
+        for (int d; pos_ < text_.size() && (d = HexDigit(text_[pos_])) >= 0; ++pos_) {
+            number = (number << 4) | static_cast<uint64_t>(d);
+            tooLarge = tooLarge || number > max;
         }
-        if (digits == 0) return Fail("expected a hexadecimal number");
-        if (digits > maxDigits) return Fail("hexadecimal number too long");
+        if (pos_ == start) return FailHere("expected a hexadecimal number");
+        if (tooLarge) {
+            char limit[16];
+            std::snprintf(limit, sizeof limit, "%X", static_cast<unsigned>(max));
+            return Fail("hexadecimal number " + text_.substr(start, pos_ - start) +
+                        " is larger than " + limit);
+        }
+        value = static_cast<DWORD>(number);
         return true;
     }
 
-    // Comma-separated bytes of two hexadecimal digits or fewer; a trailing comma is allowed.
+    // Comma-separated bytes (hexadecimal numbers up to FF); a trailing comma is allowed.
     bool ReadHexBytes(std::vector<BYTE>& out) {
         out.clear();
         SkipBlanks();
         while (pos_ < text_.size()) {
             DWORD value = 0;
-            if (!ReadHexNumber(2, value)) return false;
+            if (!ReadHexNumber(0xFF, value)) return false;
             out.push_back(static_cast<BYTE>(value));
             if (out.size() > kMaxValueBytes) return Fail(ValueTooLarge());
             SkipBlanks();
             if (pos_ >= text_.size()) break;
-            if (text_[pos_] != ',') return Fail("expected ',' between bytes");
+            if (text_[pos_] != ',') return FailHere("expected ',' between bytes");
             ++pos_;
             SkipBlanks();
         }
@@ -193,15 +230,17 @@ class LineReader {
 
 bool ParseKeyLine(LineReader& reader, RegTextChange& change) {
     const std::string& text = reader.text();
-    if (text.back() != ']') return reader.Fail("expected ']' at the end of the key");
+    if (text.back() != ']') {
+        return reader.Fail("expected ']' at the end of the key, found " +
+                           CharacterAt(text, text.size() - 1));
+    }
     std::string_view inside(text.data() + 1, text.size() - 2);
     change.kind = RegTextChange::kCreateKey;
     if (!inside.empty() && inside.front() == '-') {
         change.kind = RegTextChange::kDeleteKey;
         inside.remove_prefix(1);
     }
-    std::u16string path;
-    if (!ce::TryFromUtf8(inside, path)) return reader.Fail("key is not valid UTF-8");
+    std::u16string path = ce::FromUtf8(inside);
     size_t slash = path.find(u'\\');
     std::u16string rootName = path.substr(0, slash);
     change.root = RootIndexFromName(rootName);
@@ -245,46 +284,34 @@ bool ParseValueLine(LineReader& reader, RegTextChange& change) {
         }
     } else if (reader.TakeWord("dword:")) {
         DWORD value = 0;
-        if (!reader.ReadHexNumber(8, value)) return false;
+        if (!reader.ReadHexNumber(0xFFFFFFFF, value)) return false;
         change.type = REG_DWORD;
         change.data = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
                        static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
     } else if (reader.TakeWord("hex(")) {
-        if (!reader.ReadHexNumber(8, change.type)) return false;
-        if (!reader.TakeWord("):")) return reader.Fail("expected '):' after the type");
+        if (!reader.ReadHexNumber(0xFFFFFFFF, change.type)) return false;
+        if (!reader.TakeWord("):")) return reader.FailHere("expected '):' after the type");
         if (!reader.ReadHexBytes(change.data)) return false;
     } else if (reader.TakeWord("hex:")) {
         change.type = REG_BINARY;
         if (!reader.ReadHexBytes(change.data)) return false;
     } else {
-        return reader.Fail("expected \"text\", dword:, hex:, hex(N): or - after '='");
+        return reader.FailHere("expected \"text\", dword:, hex:, hex(N): or - after '='");
     }
-    if (!reader.AtEnd()) return reader.Fail("unexpected text after the value");
+    if (!reader.AtEnd()) return reader.FailHere("unexpected text after the value");
     if (change.data.size() > kMaxValueBytes) return reader.Fail(ValueTooLarge());
     return true;
 }
 
 }  // namespace
 
-bool ParseRegText(const std::string& utf8Text, std::vector<RegTextChange>& changes,
+bool ParseRegText(const std::string& bytes, std::vector<RegTextChange>& changes,
                   std::string& error) {
     changes.clear();
     error.clear();
-    // Files of the version 5 header are usually saved as UTF-16LE with a byte order mark.
-    std::string converted;
-    if (utf8Text.size() >= 2 && static_cast<unsigned char>(utf8Text[0]) == 0xFF &&
-        static_cast<unsigned char>(utf8Text[1]) == 0xFE) {
-        std::u16string wide((utf8Text.size() - 2) / 2, u'\0');
-        for (size_t i = 0; i < wide.size(); ++i) {
-            wide[i] = static_cast<char16_t>(static_cast<unsigned char>(utf8Text[2 + 2 * i]) |
-                                            (static_cast<unsigned char>(utf8Text[3 + 2 * i]) << 8));
-        }
-        if (utf8Text.size() % 2 != 0 || !ce::TryToUtf8(wide, converted)) {
-            error = "line 1: the UTF-16 text is broken";
-            return false;
-        }
-    }
-    std::vector<LogicalLine> lines = JoinLines(converted.empty() ? utf8Text : converted);
+    std::string text;
+    if (!DecodeRegText(bytes, text, error)) return false;
+    std::vector<LogicalLine> lines = JoinLines(text);
     bool headerSeen = false;
     bool inKey = false;         // a [key] section is open
     bool inDeletedKey = false;  // a [-key] section is open
@@ -292,8 +319,11 @@ bool ParseRegText(const std::string& utf8Text, std::vector<RegTextChange>& chang
         LineReader reader(line, error);
         if (line.text.empty() || line.text[0] == ';') continue;
         if (!headerSeen) {
-            if (line.text != "REGEDIT4" && line.text != "Windows Registry Editor Version 5.00") {
-                return reader.Fail("expected the header REGEDIT4");
+            if (line.text != kHeader4 && line.text != kHeader5) {
+                // Names the first character that fits neither header.
+                reader.pos() =
+                    std::max(Mismatch(line.text, kHeader4), Mismatch(line.text, kHeader5));
+                return reader.FailHere("expected the header REGEDIT4");
             }
             headerSeen = true;
             continue;
@@ -309,7 +339,7 @@ bool ParseRegText(const std::string& utf8Text, std::vector<RegTextChange>& chang
             if (!inKey) return reader.Fail("value before any [key]");
             if (!ParseValueLine(reader, change)) return false;
         } else {
-            return reader.Fail("expected [key], \"name\"=, @= or a ; comment");
+            return reader.FailHere("expected [key], \"name\"=, @= or a ; comment");
         }
         changes.push_back(std::move(change));
     }

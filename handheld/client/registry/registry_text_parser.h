@@ -20,8 +20,9 @@ struct RegTextChange {
     std::vector<BYTE> data;           // kSetValue
 };
 
-// False with "line N: ..." in error at the first line that does not read.
-bool ParseRegText(const std::string& utf8Text, std::vector<RegTextChange>& changes,
+// Reads the bytes of a ".reg" file (see registry_text_decoding.h for its encodings). False with
+// "line N: ..." in error at the first line that does not read, naming what stands there.
+bool ParseRegText(const std::string& bytes, std::vector<RegTextChange>& changes,
                   std::string& error);
 
 }  // namespace ce::registry

@@ -127,4 +127,13 @@ bool TryFromUtf8(std::string_view text, std::u16string& out) {
     return Utf8ToUtf16(text, out);
 }
 
+size_t ValidUtf8Prefix(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t start = i;
+        if (DecodeOne(text, i) < 0) return start;
+    }
+    return text.size();
+}
+
 }  // namespace ce

@@ -46,6 +46,18 @@ std::u16string FromUtf8(std::string_view text);
 bool TryToUtf8(std::u16string_view text, std::string& out);
 bool TryFromUtf8(std::string_view text, std::u16string& out);
 
+// The length of the longest valid UTF-8 prefix of text: text.size() when all of it is valid,
+// else the offset of the first byte that starts no valid sequence.
+size_t ValidUtf8Prefix(std::string_view text);
+
+// Single-byte text in the handheld's system code page (the "ANSI" page), Windows-1252: the
+// Western European page of English, German and Dutch, the languages the device profiles and
+// the product's string tables use. The page does not follow the profile's language id; a
+// device of a language with another page would need that page's table here. Every byte
+// converts: the five the page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the
+// control characters of the same number, as the platform's own conversion makes them.
+std::u16string FromSystemCodePage(std::string_view bytes);
+
 // ASCII case folding of one UTF-16 unit and of whole strings, and a case-insensitive
 // comparison of two UTF-16 strings (used for device file names, registry keys, classes).
 inline constexpr WCHAR FoldCase(WCHAR c) {

@@ -112,6 +112,51 @@ TEST_F(RegistryText, Utf16FilesAreRead) {
     EXPECT_FALSE(ce::RegImportText(bytes + "x", error));  // an odd number of bytes
 }
 
+// Files as the registry editor writes them and as they are published: single-byte text of the
+// system code page, a DOS end-of-file mark, numbers with leading zeros, a UTF-8 byte order mark.
+TEST_F(RegistryText, FilesOfTheRegistryEditorImport) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<BYTE> stored;  // the value "v" of HKLM\Real after the import
+    } cases[] = {
+        {"REGEDIT4 in the system code page",
+         "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Real]\r\n\"v\"=\"Caf\xE9 \x80 \x9F\x81\"\r\n",
+         Bytes({'C',  0,    'a', 0, 'f',  0,    0xE9, 0, ' ', 0,
+                0xAC, 0x20, ' ', 0, 0x78, 0x01, 0x81, 0, 0,   0})},
+        {"a DOS end-of-file mark at the end",
+         "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Real]\r\n\"v\"=dword:00000002\r\n\x1A",
+         Bytes({2, 0, 0, 0})},
+        {"a mark and line ends after it", "REGEDIT4\n[HKLM\\Real]\n\"v\"=dword:3\n\x1A\x1A\r\n",
+         Bytes({3, 0, 0, 0})},
+        {"a dword of nine digits", "REGEDIT4\n[HKLM\\Real]\n\"v\"=dword:000000001\n",
+         Bytes({1, 0, 0, 0})},
+        {"a dword with many leading zeros",
+         "REGEDIT4\n[HKLM\\Real]\n\"v\"=dword:00000000000000000000ffffffff\n",
+         Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+        {"a type and bytes with leading zeros",
+         "REGEDIT4\n[HKLM\\Real]\n\"v\"=hex(00000003):001,0ff\n", Bytes({1, 0xFF})},
+        {"UTF-8 with a byte order mark",
+         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n[HKLM\\Real]\n\"v\"=\"\xC3\xA9\"\n",
+         Bytes({0xE9, 0, 0, 0})},
+        {"UTF-8 without one", "REGEDIT4\n[HKLM\\Real]\n\"v\"=\"\xE2\x82\xAC\"\n",
+         Bytes({0xAC, 0x20, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(ce::RegImportText(c.text, error)) << error;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Real", 0, 0, &key), ERROR_SUCCESS);
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        EXPECT_EQ(Read(key, u"v", type, data), ERROR_SUCCESS);
+        EXPECT_EQ(data, c.stored);
+        RegCloseKey(key);
+        ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Real"), ERROR_SUCCESS);
+    }
+}
+
 TEST_F(RegistryText, ExportThenImportGivesBackTheSameTypesAndBytes) {
     // Values the text form has to carry as bytes as well as the plain ones.
     HKEY key = Create(u"Software\\Round \"Trip\"\\Ünïcode]Key");
@@ -237,8 +282,8 @@ TEST_F(RegistryText, LimitsNameTheLineAndImportNothing) {
 
 TEST_F(RegistryText, ErrorsNameTheLineAndChangeNothing) {
     struct Case {
-        const char* text;
-        const char* error;  // the start of the expected message
+        std::string text;
+        std::string error;  // the start of the expected message
     };
     const Case cases[] = {
         {"", "line 1:"},
@@ -253,20 +298,38 @@ TEST_F(RegistryText, ErrorsNameTheLineAndChangeNothing) {
         {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"x\" trailing\n", "line 3: unexpected text"},
         {"REGEDIT4\n[HKLM\\A]\n\"a\" dword:1\n", "line 3: expected '='"},
         {"REGEDIT4\n[HKLM\\A]\n\"a\"=qword:1\n", "line 3:"},
-        {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"\xff\"\n", "line 3: text is not valid UTF-8"},
         {"REGEDIT4\n[HKEY_NOWHERE\\A]\n", "line 2: unknown root key"},
         {"REGEDIT4\n[HKLM\\A\n", "line 2: expected ']'"},
         {"REGEDIT4\n[-HKLM]\n", "line 2: a root key cannot be deleted"},
         {"REGEDIT4\n[-HKLM\\A]\n\"a\"=dword:1\n", "line 3: value under a deleted key"},
         {"REGEDIT4\n[HKLM\\A]\n\"\"=dword:1\n", "line 3: use @"},
         {"REGEDIT4\n[HKLM\\A]\n\n\ngarbage\n", "line 5:"},
+        // What stands where the reading stopped is named.
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"x\" trailing\n",
+         "line 3: unexpected text after the value, found 't'"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=dword:x\n",
+         "line 3: expected a hexadecimal number, found 'x'"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=dword:100000000\n",
+         "line 3: hexadecimal number 100000000 is larger than FFFFFFFF"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=hex:1,100\n",
+         "line 3: hexadecimal number 100 is larger than FF"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"C:\\x\"\n",
+         "line 3: unknown escape: a backslash before 'x'"},
+        {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"\\\xC3\xA9\"\n",
+         "line 3: unknown escape: a backslash before U+00E9"},
+        {"REGEDIT4\n[HKLM\\A]\n\x1A\n\"a\"=dword:1\n",
+         "line 3: expected [key], \"name\"=, @= or a ; comment, found U+001A"},
+        {"REGEDIT5\n", "line 1: expected the header REGEDIT4, found '5'"},
+        {std::string("R\0E\0G\0", 6), "line 1: expected the header REGEDIT4, found U+0000"},
+        {"\xEF\xBB\xBFREGEDIT4\n[HKLM\\A]\n\"a\"=\"Caf\xE9\"\n", "line 3: byte 0xE9 is not UTF-8"},
+        {std::string("\xFF\xFE[\0\n\0x", 7), "line 2: the UTF-16 text ends in half a character"},
+        {std::string("\xFF\xFE\n\0\x00\xD8", 6), "line 2: unpaired surrogate U+D800"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         // Every case starts with a line that would create a key if anything were applied.
-        std::string text = c.text;
         std::string error;
-        EXPECT_FALSE(ce::RegImportText(text, error));
+        EXPECT_FALSE(ce::RegImportText(c.text, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
     // A good first half is not applied when the second half fails.
