@@ -222,6 +222,7 @@ extern "C" BOOL CloseHandle(HANDLE object) {
         released = std::move(it->second);
         ce::kernel::g_table.erase(it);
     }
+    released->Closed();
     return TRUE;
 }
 

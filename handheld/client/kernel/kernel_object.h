@@ -30,6 +30,9 @@ class Object {
     // the backend and the server's handle, or nullptr for objects of this process.
     virtual const NamedObjectBackend* Backend() const { return nullptr; }
     virtual uint32_t RemoteHandle() const { return 0; }
+    // CloseHandle took the object's handle out of the table (outside every lock). The object
+    // lives on while another thread still uses it; a stream device ends its waits here.
+    virtual void Closed() {}
 
     // Under KernelLock: the threads waiting on this object now.
     std::vector<Waiter*> waiters;

@@ -1,5 +1,7 @@
 // Files of the device: stdio streams on device paths, folder listing, creating, moving,
-// copying and deleting files and folders, and file attributes. Every path is a device path
+// copying and deleting files and folders, file attributes, and CreateFileW with ReadFile,
+// WriteFile and DeviceIoControl for stream devices ("BTD0:", "COM1:") and plain files. Every path
+// is a device path
 // ("\Program Files\Sonvane\config.dat") that the platform maps into the device's fs/ folder;
 // a path that would leave the device fails with ERROR_ACCESS_DENIED.
 #pragma once
@@ -26,6 +28,30 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+
+#ifndef CE_OVERLAPPED_DECLARED
+#define CE_OVERLAPPED_DECLARED
+// Overlapped operations are not offered on the handheld; pass NULL.
+struct OVERLAPPED {
+    uintptr_t Internal;
+    uintptr_t InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+typedef OVERLAPPED* LPOVERLAPPED;
+#endif
+
+// CreateFileW: access, sharing and what to do when the file exists or not.
+#define GENERIC_READ 0x80000000UL
+#define GENERIC_WRITE 0x40000000UL
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_COPY_ALLOWED 0x00000002
@@ -81,5 +107,37 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 DWORD GetFileAttributesW(LPCWSTR path);
 // Copies a file; with failIfExists an existing target gives ERROR_FILE_EXISTS.
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+
+// Opens a stream device or a plain file as a handle for ReadFile, WriteFile, DeviceIoControl
+// and CloseHandle; INVALID_HANDLE_VALUE with the last error set on failure.
+// - A device name is a short name ending in a colon, compared without case: "BTD0:" (the
+//   Bluetooth stack), "BAG0:" (its audio gateway), "WAV1:" (the wave device), "COM1:" ...
+//   Each is served by its driver inside libce; a name no driver knows gives
+//   ERROR_FILE_NOT_FOUND. Only OPEN_EXISTING is meaningful for a device; the driver decides
+//   what access and sharing it allows.
+// - Any other name is a device path of a plain file. disposition is one of CREATE_NEW,
+//   CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS and TRUNCATE_EXISTING (else
+//   ERROR_INVALID_PARAMETER); CREATE_ALWAYS and OPEN_ALWAYS on an existing file succeed with
+//   the last error ERROR_ALREADY_EXISTS. The file is read and written from its start on, in
+//   order (there is no SetFilePointer); sharing, attributes and flags are not enforced; a
+//   folder is refused with ERROR_ACCESS_DENIED.
+// securityAttributes and templateFile are ignored, as on the handheld.
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES securityAttributes, DWORD disposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+// Reads up to toRead bytes; *read (when given) says how many came (0 at the end of a file).
+// FALSE with ERROR_ACCESS_DENIED for a handle opened without GENERIC_READ, ERROR_INVALID_HANDLE
+// for a handle that is no file or device, ERROR_INVALID_FUNCTION for a device that cannot be
+// read; overlapped must be NULL.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
+// Writes toWrite bytes; *written says how many were taken. Failures as for ReadFile.
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+               LPOVERLAPPED overlapped);
+// Sends a control request to a stream device: the driver reads the input block, fills the
+// output block and sets *returned (when given) to the bytes it wrote there. FALSE with the
+// driver's error (ERROR_INVALID_FUNCTION for a code it does not know, and for a plain file,
+// which has none), or ERROR_INVALID_HANDLE for a handle that is no file or device.
+BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                     LPDWORD returned, LPOVERLAPPED overlapped);
 
 }  // extern "C"
