@@ -29,6 +29,9 @@ constexpr const char* kBaseRegistry =
     "[HKEY_CURRENT_USER\\Software]\n"
     "[HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0]\n"
     "\"Sound\"=\"\\\\Windows\\\\Ring.wav\"\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Today\\Keys\\112]\n"
+    "@=\"Calendar\"\n"
+    "\"Open\"=\":MSCALENDAR\"\n"
     "[HKEY_CURRENT_USER\\Software\\Microsoft\\Today\\Keys\\113]\n"
     "@=\"Contacts\"\n"
     "\"Open\"=\":MSCONTACTS\"\n";

@@ -307,6 +307,8 @@ bool DeviceExists(std::string& error) {
 }  // namespace
 
 std::string DefaultBuildDir() {
+    const char* fromEnvironment = std::getenv("HANDHELD_BUILD_DIR");
+    if (fromEnvironment != nullptr && *fromEnvironment != 0) return fromEnvironment;
     return SONVANE_BINARY_DIR;
 }
 

@@ -8,7 +8,8 @@
 
 namespace handheld {
 
-// The build folder compiled into the command (where `handheld` itself was built).
+// The build folder the deliverables are laid from: HANDHELD_BUILD_DIR when set, else the one
+// compiled into the command (where `handheld` itself was built).
 std::string DefaultBuildDir();
 
 // The repository's data folder: HANDHELD_DATA_DIR when set, else the one compiled in.

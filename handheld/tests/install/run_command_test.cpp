@@ -55,7 +55,8 @@ TEST_F(RunCommand, BareDeviceHasNoSonvane) {
     EXPECT_NE(Run({"reg", "get", "HKLM\\Software\\Kavrel\\Sonvane", "InstallPath"}).exitCode, 0);
 }
 
-// Which programs the device starts by itself, by the files that are there.
+// Which programs the device starts by itself, by the files that are there. The runs take their
+// build from an empty folder, so that they lay nothing again over the files the test removed.
 TEST_F(RunCommand, StartsTheTodayScreenAndTheMonitorOnlyWhenPresent) {
     struct Case {
         const char* name;
@@ -69,6 +70,8 @@ TEST_F(RunCommand, StartsTheTodayScreenAndTheMonitorOnlyWhenPresent) {
     };
     CreateDevice("qvga");
     ASSERT_EQ(Install().exitCode, 0);
+    const fs::path noBuild = work_ / "no-build";
+    fs::create_directories(noBuild);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::error_code ignored;
@@ -77,7 +80,8 @@ TEST_F(RunCommand, StartsTheTodayScreenAndTheMonitorOnlyWhenPresent) {
         if (c.today) PutWaitingProgram(root_ / "fs/Windows/today.exe");
         if (c.monitor) PutWaitingProgram(Installed("SVMonitor.exe"));
 
-        const Result run = Run({"run", "--headless"});
+        const Result run = handheldtest::RunHandheld(root_, work_, {"run", "--headless"},
+                                                     "HANDHELD_BUILD_DIR=" + noBuild.string());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string ps = Run({"ps"}).out;
         size_t at = 0;
