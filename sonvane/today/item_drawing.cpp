@@ -156,8 +156,7 @@ void Redraw(HDC dc) {
 
     // The Today screen paints its background under the item first.
     TODAYDRAWWATERMARKINFO watermark = {memory, client, g_Today.hwnd};
-    SendMessageW(GetParent(g_Today.hwnd), TODAYM_DRAWWATERMARK, 0,
-                 reinterpret_cast<LPARAM>(&watermark));
+    SendMessageW(g_Today.parent, TODAYM_DRAWWATERMARK, 0, reinterpret_cast<LPARAM>(&watermark));
 
     if (g_Today.hasSelection && g_Today.focus >= 0 && g_Today.focus < TODAY_BUTTONS) {
         HBRUSH highlight = CreateSolidBrush(g_Today.highlightColor);

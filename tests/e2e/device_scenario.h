@@ -79,9 +79,16 @@ class DeviceScenario : public ::testing::Test {
         ASSERT_EQ(result.exitCode, 0) << words.front() << ": " << result.err;
     }
 
-    // A fresh start of the device: Sonvane installed (the first time), no program running.
+    // A fresh start of the device: Sonvane installed (the first time), no program of the
+    // scenario's running. The Today item reads "config.dat" and "shell.dat" when the Today
+    // screen loads it, and on a new device writes them first: the scenario's own files are
+    // written once it has.
     void StartDevice(const std::string& profile = "qvga") {
         RunOk({"run", "--headless", "--profile", profile});
+        if (fs::exists(HostPath("Windows/today.exe")) &&
+            fs::exists(HostPath("Program Files/Sonvane/Sonvane.dll"))) {
+            RunOk({"wait", "file", "\\Program Files\\Sonvane\\shell.dat", "--timeout", kPatience});
+        }
     }
 
     fs::path HostPath(const std::string& relativeToFs) const { return root_ / "fs" / relativeToFs; }
