@@ -172,10 +172,8 @@ HWND CreateTodayScreen(HINSTANCE instance) {
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                   instance, nullptr);
     if (window == nullptr) return nullptr;
+    // The background was made by WM_SIZE during the creation.
     g_screen.window = window;
-    RECT client{};
-    GetClientRect(window, &client);
-    MakeBackground(client.right, client.bottom);
     g_screen.bar = MakeSoftKeyBar(instance, window, nullptr);
     LoadItems();
     SetTimer(window, kRefreshTimer, kTodayRefreshMs, nullptr);

@@ -14,5 +14,8 @@ LRESULT CALLBACK TodayItemWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 // The number of buttons that take taps and focus for the level shown: at the top level the
 // icon, `main` and one per device group (groupCount - 1, or - 2 when group 3 is the
-// no-device placeholder), with a group open the icon, back and its items; from 2 to 10.
+// no-device placeholder), with a group open the icon, back and its items; from 2 to 10. The
+// count follows the open group on a reload too (the group stays open, and all its services must
+// still take taps), and never drops below the icon and `main`, which an empty document (the
+// monitor has not run yet) would otherwise leave without taps.
 int CountButtons();
