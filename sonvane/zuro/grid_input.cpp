@@ -162,20 +162,20 @@ void OnRelease(LPARAM lParam) {
     if (!AskSelection(CE_SELCHANGING)) return;
 
     const int hit = HitTest(lParam);
-    // A release outside the client area (captured) chooses nothing.
-    if (hit >= 0) {
-        s.selection = hit;
-        const int x = PointX(lParam);
-        const bool swipe = (InLeftColumn(x) && s.swipeDirection == -1) ||
-                           (InRightColumn(x) && s.swipeDirection == 1);
-        if (swipe) {
-            if (s.swipeArmed && s.hwnd) {
-                PostMessageW(s.hwnd, WM_COMMAND,
-                             s.swipeDirection == -1 ? ZURO_CMD_BACK : ZURO_CMD_NEXT, 0);
-            }
-        } else if (!ChooseSelectedCell()) {
-            return;
+    if (hit >= 0) s.selection = hit;
+    // A swipe is told by x alone, so a finger that ends it on the soft-key row below the grid
+    // (the release comes here through the capture) still pages.
+    const int x = PointX(lParam);
+    const bool swipe =
+        (InLeftColumn(x) && s.swipeDirection == -1) || (InRightColumn(x) && s.swipeDirection == 1);
+    if (swipe) {
+        if (s.swipeArmed && s.hwnd) {
+            PostMessageW(s.hwnd, WM_COMMAND, s.swipeDirection == -1 ? ZURO_CMD_BACK : ZURO_CMD_NEXT,
+                         0);
         }
+    } else if (hit >= 0 && !ChooseSelectedCell()) {
+        // A tap released outside the client area chooses nothing; a refused one ends here.
+        return;
     }
     s.swipeDirection = 0;
     s.swipeArmed = 0;

@@ -218,6 +218,42 @@ TEST_F(GridInput, ReleaseOutsideTheClientAreaChoosesNothing) {
     }
 }
 
+TEST_F(GridInput, ASwipeReleasedOutsideTheGridPagesByItsXAlone) {
+    RECT client{};
+    GetClientRect(grid_, &client);
+    OpenGroup(0);
+    struct Case {
+        const char* where;
+        int y;  // of the release, as the captured release reads it (unsigned 16 bits)
+    } cases[] = {
+        {"on the soft-key row below the grid", static_cast<int>(client.bottom) + 10},
+        {"above the window", 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Press(3);  // left column, then the finger ends in the right column: Next
+        Send(WM_LBUTTONUP, 0, MAKELPARAM(200, c.y));
+        RunPostedCommands();
+        EXPECT_EQ(TakeCalls(), (std::vector<Call>{{CE_SELCHANGING, 4},
+                                                  {CE_SELCHANGED, 3},
+                                                  {CE_SELCHANGING, 3},
+                                                  {CE_SELCHANGED, 3},  // no cell under it
+                                                  {CE_RIGHTKEY, ZURO_CMD_NEXT}}));
+        EXPECT_EQ(g_Zuro.state.page, 1);
+
+        Press(5);  // right column of page 1, then the left column: Back
+        Send(WM_LBUTTONUP, 0, MAKELPARAM(40, c.y));
+        RunPostedCommands();
+        EXPECT_EQ(TakeCalls(), (std::vector<Call>{{CE_SELCHANGING, 13},
+                                                  {CE_SELCHANGED, 14},
+                                                  {CE_SELCHANGING, 14},
+                                                  {CE_SELCHANGED, 14},
+                                                  {CE_LEFTKEY, ZURO_CMD_BACK}}));
+        EXPECT_EQ(g_Zuro.state.page, 0);
+        EXPECT_EQ(g_Zuro.state.swipeArmed, 0);
+    }
+}
+
 TEST_F(GridInput, PressesInTheEdgeStripsBelongToTheLastColumnAndRow) {
     RECT client{};
     GetClientRect(grid_, &client);
