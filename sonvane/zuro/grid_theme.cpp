@@ -43,15 +43,16 @@ BYTE ReadLowByte(const WCHAR* name) {
     return value;
 }
 
-// A text value into out (THEME_TEXT_CHARS); empty when the read fails. The read never fills
-// the last place, so the text always ends.
+// A text value of up to THEME_TEXT_MAX characters into out (THEME_TEXT_CHARS); empty when the
+// read fails. The read never fills the last place, so the text always ends, also when the
+// value was stored without its zero.
 void ReadText(const WCHAR* name, WCHAR* out) {
     for (int i = 0; i < THEME_TEXT_CHARS; ++i) out[i] = 0;
     if (!RegReadValue(HKEY_LOCAL_MACHINE, g_Zuro.registryPath, name, REG_SZ, out,
-                      (THEME_TEXT_CHARS - 1) * sizeof(WCHAR))) {
+                      THEME_TEXT_MAX * sizeof(WCHAR))) {
         out[0] = 0;
     }
-    out[THEME_TEXT_CHARS - 1] = 0;
+    out[THEME_TEXT_MAX] = 0;
 }
 
 BYTE Channel(COLORREF color, int shift) {

@@ -5,7 +5,10 @@
 
 #include <ce/types.h>
 
-inline constexpr int THEME_TEXT_CHARS = 260;
+// The text values "BackImage" and "FontFace": up to 260 characters (the registry read's 520
+// bytes), and room for the zero that ends them here.
+inline constexpr int THEME_TEXT_MAX = 260;
+inline constexpr int THEME_TEXT_CHARS = THEME_TEXT_MAX + 1;
 inline constexpr COLORREF THEME_WHITE = 0x00FFFFFF;
 
 struct Theme {

@@ -5,6 +5,9 @@
 #include "grid_theme.h"
 
 #include <ce/registry.h>
+#include <ce/wstring.h>
+
+#include <registry_values.h>
 
 namespace zurotest {
 namespace {
@@ -138,11 +141,38 @@ TEST_F(ThemeLoad, HugeFontHeightStaysInRange) {
     EXPECT_EQ(g_Theme.fontHeight, -26);
 }
 
-TEST_F(ThemeLoad, FontFaceTooLongToReadFallsBackToTheDefault) {
-    WriteRegistryText(u"FontFace", std::u16string(300, u'F'));
+TEST_F(ThemeLoad, FontFacesOfUpTo260CharactersAreRead) {
+    struct Case {
+        const char* what;
+        size_t characters;
+        bool withZero;  // stored with its terminating zero
+        bool read;
+    } cases[] = {
+        {"258 characters", 258, true, true},
+        {"259 characters: 520 bytes with the zero", 259, true, true},
+        {"260 characters stored without a zero: 520 bytes", 260, false, true},
+        {"260 characters and a zero: 522 bytes, past the registry read", 260, true, false},
+        {"300 characters", 300, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string face(c.characters, u'F');
+        RegWriteValue(HKEY_LOCAL_MACHINE, SONVANE_REGISTRY_KEY, u"FontFace", REG_SZ, face.c_str(),
+                      static_cast<DWORD>((face.size() + (c.withZero ? 1 : 0)) * sizeof(WCHAR)));
+        Load();
+        // A value too long for the read is missing; the default takes its place.
+        EXPECT_EQ(std::u16string(g_Theme.fontFace), c.read ? face : u"Tahoma");
+    }
+}
+
+TEST_F(ThemeLoad, BackgroundPictureOfA259CharacterPathIsLoaded) {
+    const std::u16string folder = u"\\Program Files\\Sonvane\\Items\\";
+    const std::u16string name = std::u16string(259 - folder.size() - 4, u'b') + u".gif";
+    ASSERT_TRUE(WriteStripGif(ItemsFolder() + "/" + ce::ToUtf8(name), 2,
+                              {[](int, int) -> COLORREF { return 0x000000FF; }}));
+    WriteRegistryText(u"BackImage", folder + name);
     Load();
-    // A value too long for the read is missing; the default takes its place.
-    EXPECT_EQ(std::u16string(g_Theme.fontFace), u"Tahoma");
+    EXPECT_NE(g_Theme.backImage, nullptr);
 }
 
 TEST_F(ThemeLoad, BackgroundPictureIsReplacedOnReloadAndTheOldOneDeleted) {
