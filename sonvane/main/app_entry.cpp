@@ -83,7 +83,7 @@ int RunMain(HINSTANCE instance) {
     // Without a window the loop would wait for a quit that never comes.
     if (g_Main.mainWindow != nullptr) CallZuroLoop(&g_Zuro);
 
-    int saved = SaveConfig(&g_Main.settings, g_Main.settingsPath);
+    int saved = SaveMainSettings();
     DebugLog(u"EXIT: SaveConfig(%s)=%d", g_Main.settingsPath, saved);
 
     DebugLog(u"EXIT: Free resources");

@@ -15,6 +15,11 @@ void InitMainStatics() {
     RegisterMonitorMessages(&g_MonitorMessages);
 }
 
+int SaveMainSettings() {
+    g_Main.settings.Switch[RestoreDefaults] = 0;
+    return SaveConfig(&g_Main.settings, g_Main.settingsPath);
+}
+
 void ResetMainState() {
     g_Main = MainState{};
 }

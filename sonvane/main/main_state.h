@@ -36,6 +36,10 @@ extern MonitorMessages g_MonitorMessages;
 // it before its entry function; tests run it once their device exists.
 void InitMainStatics();
 
+// Saves the settings record to the settings path (SaveConfig's result). RestoreDefaults is an
+// item, not a setting: its byte goes into the file as 0 whatever a loaded file held there.
+int SaveMainSettings();
+
 // Puts the process state back to what it is at process start (zero, scale factors 1). Tests
 // use it between cases; the program never needs it.
 void ResetMainState();

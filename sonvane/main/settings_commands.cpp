@@ -194,7 +194,7 @@ void RunSettingCommand(int n) {
 
     RunSettingAction(n);
 
-    SaveConfig(&g_Main.settings, g_Main.settingsPath);
+    SaveMainSettings();
     // The monitor reloads the settings and rebuilds the menu; its refresh notice reloads the
     // document here, and hides the wait cursor, before the answer arrives.
     const bool acknowledged = SendToMonitor(g_MonitorMessages.settings, 0, 0) == 1;

@@ -158,6 +158,16 @@ TEST_F(SettingCommands, NoMonitorStillSavesAndShowsS42) {
     EXPECT_EQ(static_cast<BYTE>(ConfigBytes().at(Autospeakerphone)), 1);
 }
 
+TEST_F(SettingCommands, ASavedFileHoldsRestoreDefaultsAsZeroWhateverWasLoaded) {
+    auto monitor = StartMonitor();
+    g_Main.settings.Switch[Notifications] = 0;
+    g_Main.settings.Switch[RestoreDefaults] = 0xF2;  // as a file of any bytes left it
+    g_Main.settings.Switch[RingTone] = 0;
+    WithBoxes([] { PressSetting(RingTone); });
+    EXPECT_EQ(ConfigBytes().at(RestoreDefaults), 0);
+    EXPECT_EQ(ConfigBytes().at(RingTone), 1);  // the command itself was saved
+}
+
 TEST_F(SettingCommands, MonitorNoticeDuringTheRequestReloadsTheMenu) {
     auto monitor = StartMonitor();
     monitor->notifyBeforeAnswer = true;

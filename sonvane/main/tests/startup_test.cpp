@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 using namespace maintest;
@@ -122,6 +123,18 @@ TEST_F(Startup, SettingsAreWrittenAtExitEvenWhenNothingChanged) {
     EXPECT_EQ(Run(), 1);
     EXPECT_TRUE(ConfigBytes() == RecordBytes(custom));
     EXPECT_EQ(LogMessages().at(7), "EXIT: SaveConfig(\\Program Files\\Sonvane\\config.dat)=1");
+}
+
+TEST_F(Startup, AFileOfAnyBytesIsKeptButSavedWithByte13Zero) {
+    std::mt19937 random(13);
+    std::string bytes(SETTINGS_RECORD_SIZE, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    bytes[RestoreDefaults] = '\xF2';
+    WriteHostFile(kConfig, bytes);
+    EXPECT_EQ(Run(), 1);
+    std::string expected = bytes;
+    expected[RestoreDefaults] = 0;
+    EXPECT_TRUE(ConfigBytes() == expected) << DescribeSwitches(ConfigBytes());
 }
 
 TEST_F(Startup, FilesOfTheWrongSizeAreReplaced) {
