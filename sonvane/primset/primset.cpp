@@ -2,13 +2,10 @@
 // "Items" folder and deletes the other set. It shows no window, reads no arguments and always
 // ends with exit code 1.
 //
-// The program file also carries resources that are never shown: the high-resolution marker
-// (type "CEUX", name "HI_RES_AWARE", the 16-bit value 1, without which the platform would
-// report a scaled-down screen width), string entries 1 "Primset", 2 "PRIMSET", 103 "OK",
-// 104 "HELP", menu 102 (popup "Help" with "About", command 40002), the menu bar record 102
-// ("OK" 40000, drop-down "HELP" 40001), accelerator table 2 (Ctrl+A 40002, Ctrl+Q 40000) and
-// the About dialogs 105 and 106. They come with the program resource tables; nothing here
-// reads them.
+// The program file also carries resources that are never shown (primset_resources.cpp): the
+// high-resolution mark, without which the platform would report a scaled-down screen width,
+// the strings, the "Help" menu, the menu bar record, the accelerators and the About dialogs.
+// Nothing here reads them.
 #include "items_installer.h"
 
 #include <ce/files.h>

@@ -1,5 +1,6 @@
 // The registry of program resource tables: which module registered which table, and the
-// lookups by instance handle that menus, icons, strings and data blocks go through.
+// lookups by instance handle that menus, icons, strings, data blocks, drop-downs, menu bar
+// records, accelerator tables and dialog templates go through.
 //
 // A table is registered from a static initializer of the module that holds it, so the module
 // is found from the table's address (dladdr) rather than passed in. The instance handle of a
@@ -110,15 +111,53 @@ extern "C" const CE_RESOURCE_TABLE* CeGetResourceTable(HINSTANCE instance) {
     return nullptr;
 }
 
-extern "C" const CE_MENU_RESOURCE* CeFindMenuResource(HINSTANCE instance, UINT id) {
+namespace {
+
+// The first entry of one list of the module's table that `matches`, or NULL with
+// ERROR_RESOURCE_NAME_NOT_FOUND.
+template <typename Entry, typename Matches>
+const Entry* FindEntry(HINSTANCE instance, const Entry* CE_RESOURCE_TABLE::*list,
+                       UINT CE_RESOURCE_TABLE::*count, Matches matches) {
     const CE_RESOURCE_TABLE* table = CeGetResourceTable(instance);
-    if (table != nullptr && table->menus != nullptr) {
-        for (UINT i = 0; i < table->menuCount; ++i) {
-            if (table->menus[i].id == id) return &table->menus[i];
+    if (table != nullptr && table->*list != nullptr) {
+        for (UINT i = 0; i < table->*count; ++i) {
+            if (matches((table->*list)[i])) return &(table->*list)[i];
         }
     }
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
+}
+
+template <typename Entry>
+const Entry* FindById(HINSTANCE instance, const Entry* CE_RESOURCE_TABLE::*list,
+                      UINT CE_RESOURCE_TABLE::*count, UINT id) {
+    return FindEntry(instance, list, count, [id](const Entry& e) { return e.id == id; });
+}
+
+}  // namespace
+
+extern "C" const CE_MENU_RESOURCE* CeFindMenuResource(HINSTANCE instance, UINT id) {
+    return FindById(instance, &CE_RESOURCE_TABLE::menus, &CE_RESOURCE_TABLE::menuCount, id);
+}
+
+extern "C" const CE_POPUP_RESOURCE* CeFindPopupResource(HINSTANCE instance, UINT menuId,
+                                                        UINT position) {
+    return FindEntry(
+        instance, &CE_RESOURCE_TABLE::popups, &CE_RESOURCE_TABLE::popupCount,
+        [&](const CE_POPUP_RESOURCE& p) { return p.menuId == menuId && p.position == position; });
+}
+
+extern "C" const CE_MENUBAR_RESOURCE* CeFindMenuBarResource(HINSTANCE instance, UINT id) {
+    return FindById(instance, &CE_RESOURCE_TABLE::menuBars, &CE_RESOURCE_TABLE::menuBarCount, id);
+}
+
+extern "C" const CE_ACCELERATOR_TABLE* CeFindAcceleratorTable(HINSTANCE instance, UINT id) {
+    return FindById(instance, &CE_RESOURCE_TABLE::accelerators,
+                    &CE_RESOURCE_TABLE::acceleratorCount, id);
+}
+
+extern "C" const CE_DIALOG_RESOURCE* CeFindDialogResource(HINSTANCE instance, UINT id) {
+    return FindById(instance, &CE_RESOURCE_TABLE::dialogs, &CE_RESOURCE_TABLE::dialogCount, id);
 }
 
 namespace {
@@ -180,12 +219,7 @@ extern "C" int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int buffe
 namespace ce::resources {
 
 const CE_ICON_RESOURCE* FindIconResource(HINSTANCE instance, UINT id) {
-    const CE_RESOURCE_TABLE* table = CeGetResourceTable(instance);
-    if (table == nullptr || table->icons == nullptr) return nullptr;
-    for (UINT i = 0; i < table->iconCount; ++i) {
-        if (table->icons[i].id == id) return &table->icons[i];
-    }
-    return nullptr;
+    return FindById(instance, &CE_RESOURCE_TABLE::icons, &CE_RESOURCE_TABLE::iconCount, id);
 }
 
 }  // namespace ce::resources

@@ -8,15 +8,21 @@
 // LoadLibraryW gives for it. SHCreateMenuBar (SHCMBF_HMENU), LoadIconW, LoadStringW and
 // CeFindDataResource then find the resources through the instance a program passes around.
 //
-// Example, in one .cpp file of the program:
+// Example, in one .cpp file of the program (the table names only the lists it has):
 //
 //     static const CE_MENU_ITEM kOkCancel[] = {{u"OK", 17744}, {u"Cancel", 17745}};
 //     static const CE_MENU_RESOURCE kMenus[] = {{99, kOkCancel, CE_COUNTOF(kOkCancel)}};
-//     static const CE_RESOURCE_TABLE kResources = {kMenus, CE_COUNTOF(kMenus), nullptr, 0,
-//                                                  nullptr, 0, nullptr, 0};
+//     static const CE_RESOURCE_TABLE kResources = {.menus = kMenus,
+//                                                  .menuCount = CE_COUNTOF(kMenus)};
 //     CE_RESOURCE_TABLE_REGISTER(kResources);
 //
-// Sections: resource records, registration, loading.
+// The "CEUX"/"HI_RES_AWARE" data block: on the handheld a program without it on a
+// high-resolution screen would be shown a scaled-down quarter-size screen and have its pixels
+// doubled. This handheld has no such scaled mode: every program sees the physical screen and
+// lays itself out with the screen's scale, exactly as a program that carries the mark does.
+// The programs carry it all the same, since the real device needs it, and their tests check it.
+//
+// Sections: resource records, dialog templates, registration, loading.
 #pragma once
 
 #include <ce/types.h>
@@ -67,17 +73,100 @@ struct CE_DATA_RESOURCE {
     DWORD size;  // bytes at data
 };
 
-// Everything a module carries. Any list may be empty (null pointer, count 0). Ids are unique
-// within their list; the first entry wins when one is repeated.
+// The drop-down list of one top-level item of a menu resource: the items shown when item
+// `position` of menu `menuId` is chosen. A menu "Help" that drops down "About" is menu item 0
+// {u"Help", 0} with one popup {menuId, 0, {{u"About", id}}}.
+struct CE_POPUP_RESOURCE {
+    UINT menuId;
+    UINT position;              // the top-level item of the menu that opens it, from 0
+    const CE_MENU_ITEM* items;  // itemCount items, top to bottom
+    UINT itemCount;
+};
+
+// One soft key of a menu bar record.
+#define CE_NO_POPUP (-1)
+struct CE_MENUBAR_BUTTON {
+    UINT command;  // WM_COMMAND id of the key
+    UINT textId;   // the key's text: a string of the module's table
+    int popup;     // position of the drop-down it opens in the record's menu, or CE_NO_POPUP
+};
+
+// A menu bar record (the handheld's tool bar resource): soft keys that take their texts from
+// the string table and open drop-downs of the menu `menuId`.
+struct CE_MENUBAR_RESOURCE {
+    UINT id;
+    UINT menuId;
+    const CE_MENUBAR_BUTTON* buttons;  // buttonCount keys, left to right
+    UINT buttonCount;
+};
+
+// Accelerator keys: ACCEL's flags, key and command.
+#define FVIRTKEY 0x01
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+struct CE_ACCELERATOR {
+    BYTE flags;    // FVIRTKEY (key is a virtual key) with FSHIFT, FCONTROL, FALT
+    WORD key;      // virtual key, or character without FVIRTKEY
+    WORD command;  // WM_COMMAND id it sends
+};
+struct CE_ACCELERATOR_TABLE {
+    UINT id;
+    const CE_ACCELERATOR* entries;  // entryCount entries
+    UINT entryCount;
+};
+
+struct CE_DIALOG_RESOURCE;
+
+// Everything a module carries. Any list may be empty (null pointer, count 0), which is what a
+// list left out of the initializer is (designated initializers name the lists a module has). Ids are unique within their
+// list; the first entry wins when one is repeated.
 struct CE_RESOURCE_TABLE {
-    const CE_MENU_RESOURCE* menus;
-    UINT menuCount;
-    const CE_ICON_RESOURCE* icons;
-    UINT iconCount;
-    const CE_STRING_RESOURCE* strings;
-    UINT stringCount;
-    const CE_DATA_RESOURCE* data;
-    UINT dataCount;
+    const CE_MENU_RESOURCE* menus = nullptr;
+    UINT menuCount = 0;
+    const CE_ICON_RESOURCE* icons = nullptr;
+    UINT iconCount = 0;
+    const CE_STRING_RESOURCE* strings = nullptr;
+    UINT stringCount = 0;
+    const CE_DATA_RESOURCE* data = nullptr;
+    UINT dataCount = 0;
+    const CE_POPUP_RESOURCE* popups = nullptr;
+    UINT popupCount = 0;
+    const CE_MENUBAR_RESOURCE* menuBars = nullptr;
+    UINT menuBarCount = 0;
+    const CE_ACCELERATOR_TABLE* accelerators = nullptr;
+    UINT acceleratorCount = 0;
+    const CE_DIALOG_RESOURCE* dialogs = nullptr;
+    UINT dialogCount = 0;
+};
+
+// ---- dialog templates -----------------------------------------------------------------------
+// A dialog as its template describes it, sizes in dialog units. Nothing on the handheld shows
+// dialogs yet; the templates are carried for the programs that declare them.
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define SS_LEFT 0x0L
+#define SS_ICON 0x3L
+#define SS_NOPREFIX 0x80L
+#define IDC_STATIC (-1)
+
+struct CE_DIALOG_ITEM {
+    LPCWSTR className;  // "static", "button", ...
+    LPCWSTR text;       // its text; an icon control names its icon with MAKEINTRESOURCE(id)
+    int id;             // control id, IDC_STATIC for none
+    DWORD style;        // WS_CHILD | WS_VISIBLE are implied
+    short x, y, cx, cy;
+};
+
+struct CE_DIALOG_RESOURCE {
+    UINT id;
+    LPCWSTR caption;
+    DWORD style;
+    short cx, cy;      // the dialog's size
+    LPCWSTR fontFace;  // with DS_SETFONT
+    WORD pointSize;
+    const CE_DIALOG_ITEM* items;  // itemCount controls
+    UINT itemCount;
 };
 
 // ---- registration ---------------------------------------------------------------------------
@@ -97,6 +186,12 @@ const CE_MENU_RESOURCE* CeFindMenuResource(HINSTANCE instance, UINT id);
 // A data block of a module by type and name (text, or MAKEINTRESOURCE ids); NULL with
 // ERROR_RESOURCE_TYPE_NOT_FOUND / ERROR_RESOURCE_NAME_NOT_FOUND when there is none.
 const CE_DATA_RESOURCE* CeFindDataResource(HINSTANCE instance, LPCWSTR type, LPCWSTR name);
+// The drop-down of item `position` of menu `menuId`, a menu bar record, an accelerator table or
+// a dialog template of a module; NULL with ERROR_RESOURCE_NAME_NOT_FOUND when there is none.
+const CE_POPUP_RESOURCE* CeFindPopupResource(HINSTANCE instance, UINT menuId, UINT position);
+const CE_MENUBAR_RESOURCE* CeFindMenuBarResource(HINSTANCE instance, UINT id);
+const CE_ACCELERATOR_TABLE* CeFindAcceleratorTable(HINSTANCE instance, UINT id);
+const CE_DIALOG_RESOURCE* CeFindDialogResource(HINSTANCE instance, UINT id);
 
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
