@@ -13,6 +13,7 @@
 #include "device/device_internal.h"
 #include "files/file_time.h"
 #include "files/host_error.h"
+#include "files/host_file.h"
 
 namespace {
 
@@ -36,9 +37,14 @@ std::string ParentOf(const std::string& hostPath) {
     return slash == std::string::npos || slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
+// Flushes a file or folder to disk; false with the last error set when it cannot be opened.
 bool SyncPath(const std::string& hostPath) {
-    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    DWORD error = ERROR_SUCCESS;
+    int fd = ce::files::OpenHostFile(hostPath, O_RDONLY, 0, true, error);
+    if (fd < 0) {
+        SetLastError(error);
+        return false;
+    }
     bool ok = fsync(fd) == 0;
     close(fd);
     return ok;
@@ -113,7 +119,7 @@ extern "C" BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         to = ParentOf(from) + "/" + LastPartAsSpelled(target);
         if (to == from) return Succeed();
     }
-    if ((flags & MOVEFILE_WRITE_THROUGH) != 0 && !SyncPath(from)) return Fail(errno, from);
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0 && !SyncPath(from)) return FALSE;
     if ((flags & MOVEFILE_REPLACE_EXISTING) != 0) {
         struct stat st {};
         if (stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -154,14 +160,14 @@ extern "C" BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     std::string from, to;
     if (!ce::files::MapArgument(existing, from) || !ce::files::MapArgument(target, to))
         return FALSE;
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Fail(errno, from);
-    struct stat src {};
-    if (fstat(in, &src) != 0 || S_ISDIR(src.st_mode)) {
-        close(in);
-        SetLastError(ERROR_ACCESS_DENIED);
+    DWORD error = ERROR_SUCCESS;
+    int in = ce::files::OpenHostFile(from, O_RDONLY, 0, false, error);
+    if (in < 0) {
+        SetLastError(error);
         return FALSE;
     }
+    struct stat src {};
+    fstat(in, &src);
     struct stat dst {};
     if (stat(to.c_str(), &dst) == 0) {
         if (failIfExists) {
@@ -181,16 +187,12 @@ extern "C" BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
             return FALSE;
         }
     }
-    int createFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    int out = open(to.c_str(), createFlags, src.st_mode & 0777);
+    int createFlags = O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : O_TRUNC);
+    int out = ce::files::OpenHostFile(to, createFlags, src.st_mode & 0777, false, error);
     if (out < 0) {
-        int err = errno;
         close(in);
-        if (err == EEXIST) {
-            SetLastError(ERROR_FILE_EXISTS);
-            return FALSE;
-        }
-        return Fail(err, to);
+        SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+        return FALSE;
     }
     char buffer[64 * 1024];
     int err = 0;

@@ -1,55 +1,74 @@
 // _wfopen: stdio streams on device files.
 #include <ce/files.h>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "files/host_error.h"
+#include "files/host_file.h"
 
 namespace {
 
-// The stdio mode for a handheld mode: r, w or a, then any of +, b and t. Text mode ("t") has no
-// meaning on Linux and is dropped.
-bool TranslateMode(const WCHAR* mode, std::string& out) {
+// A handheld mode ("r", "w" or "a", then any of "+", "b" and "t") as open(2) flags and the
+// stdio mode of the stream over the descriptor.
+struct StreamMode {
+    int flags = 0;
+    std::string stdio;
+};
+
+bool TranslateMode(const WCHAR* mode, StreamMode& out) {
     if (mode == nullptr || (mode[0] != u'r' && mode[0] != u'w' && mode[0] != u'a')) return false;
-    out.assign(1, static_cast<char>(mode[0]));
-    for (const WCHAR* m = mode + 1; *m; ++m) {
-        if (*m == u'+' || *m == u'b') {
-            if (out.find(static_cast<char>(*m)) != std::string::npos) return false;
-            out.push_back(static_cast<char>(*m));
-        } else if (*m != u't') {
-            return false;
-        }
+    bool update = false, binary = false, text = false;
+    for (const WCHAR* m = mode + 1; *m != 0; ++m) {
+        bool* seen = *m == u'+' ? &update : *m == u'b' ? &binary : *m == u't' ? &text : nullptr;
+        if (seen == nullptr || *seen) return false;
+        *seen = true;
     }
+    if (binary && text) return false;
+    int access = update ? O_RDWR : mode[0] == u'r' ? O_RDONLY : O_WRONLY;
+    switch (mode[0]) {
+        case u'r':
+            out.flags = access;
+            break;
+        case u'w':
+            out.flags = access | O_CREAT | O_TRUNC;
+            break;
+        default:
+            out.flags = access | O_CREAT | O_APPEND;
+            break;
+    }
+    out.stdio.assign(1, static_cast<char>(mode[0]));
+    if (update) out.stdio += '+';
     return true;
 }
 
 }  // namespace
 
 extern "C" FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
-    std::string stdioMode;
-    if (!TranslateMode(mode, stdioMode)) {
+    StreamMode streamMode;
+    if (!TranslateMode(mode, streamMode)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         errno = EINVAL;
         return nullptr;
     }
     std::string host;
     if (!ce::files::MapArgument(path, host)) return nullptr;
-    FILE* file = std::fopen(host.c_str(), stdioMode.c_str());
-    if (file == nullptr) {
-        int err = errno;
-        SetLastError(ce::files::ErrorFromErrno(err, host));
-        errno = err;
+    // A folder, like anything else that is not a regular file, cannot be opened as a file.
+    DWORD error = ERROR_SUCCESS;
+    int fd = ce::files::OpenHostFile(host, streamMode.flags, 0666, false, error);
+    if (fd < 0) {
+        SetLastError(error);
         return nullptr;
     }
-    // A folder cannot be opened as a file on the handheld.
-    struct stat st {};
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        SetLastError(ERROR_ACCESS_DENIED);
-        errno = EACCES;
+    FILE* file = fdopen(fd, streamMode.stdio.c_str());
+    if (file == nullptr) {
+        int err = errno;
+        close(fd);
+        SetLastError(ce::files::ErrorFromErrno(err, host));
+        errno = err;
         return nullptr;
     }
     SetLastError(ERROR_SUCCESS);

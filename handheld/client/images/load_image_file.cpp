@@ -2,29 +2,41 @@
 #include <ce/handheld.h>
 #include <ce/shell.h>
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
+#include "files/host_file.h"
 #include "gdi/gdi_object.h"
 #include "images/image_decoder.h"
 
 namespace {
 
-// Picture files of the handheld are small; anything larger is not one of them.
 // The platform's ERROR_BAD_FORMAT: the file is not a picture it can read.
 constexpr DWORD kErrorBadFormat = 11;
 
-constexpr std::streamoff kMaxImageFileBytes = 32 * 1024 * 1024;
+// Picture files of the handheld are small; anything larger is not one of them.
+constexpr off_t kMaxImageFileBytes = 32 * 1024 * 1024;
 
-bool ReadHostFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxImageFileBytes) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+// The whole picture file; never waits on something that is not a regular file.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& out) {
+    DWORD error = ERROR_SUCCESS;
+    int fd = ce::files::OpenHostFile(path, O_RDONLY, 0, false, error);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= kMaxImageFileBytes;
+    if (ok) out.resize(static_cast<size_t>(st.st_size));
+    for (size_t done = 0; ok && done < out.size();) {
+        ssize_t got = read(fd, out.data() + done, out.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        ok = got > 0;
+        done += ok ? static_cast<size_t>(got) : 0;
+    }
+    close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -42,7 +54,7 @@ extern "C" HBITMAP SHLoadImageFile(LPCWSTR path) {
         return nullptr;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadHostFile(hostPath, bytes)) {
+    if (!ReadPictureFile(hostPath, bytes)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }

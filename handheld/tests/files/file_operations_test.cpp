@@ -4,8 +4,17 @@
 #include <ce/wstring.h>
 #include <gtest/gtest.h>
 
+#include <ce/shell.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "temp_device.h"
 
@@ -34,6 +43,70 @@ TEST_F(FileOperations, StreamsReadAndWriteDeviceFiles) {
     std::fputs("gh", f);
     std::fclose(f);
     EXPECT_EQ(ReadFile("Settings.dat"), "abcdefgh");
+}
+
+// A FIFO or a socket standing where a data file should be is refused at once with
+// ERROR_ACCESS_DENIED by every call that would open it, never waited on.
+TEST_F(FileOperations, PathsThatAreNotFilesOrFoldersAreRefused) {
+    ASSERT_EQ(mkfifo(Host("config.dat").c_str(), 0666), 0);
+    int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = Host("shell.dat");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    MakeFile("picture.gif", "GIF89a");
+    auto opened = [](FILE* f) {
+        if (f != nullptr) std::fclose(f);
+        return f != nullptr;
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> call;  // true when the call succeeded
+        DWORD error;
+    } cases[] = {
+        {"read", [&] { return opened(_wfopen(u"\\config.dat", u"rb")); }, ERROR_ACCESS_DENIED},
+        {"write", [&] { return opened(_wfopen(u"\\config.dat", u"wb")); }, ERROR_ACCESS_DENIED},
+        {"append", [&] { return opened(_wfopen(u"\\config.dat", u"a")); }, ERROR_ACCESS_DENIED},
+        {"update", [&] { return opened(_wfopen(u"\\config.dat", u"r+b")); }, ERROR_ACCESS_DENIED},
+        {"a socket", [&] { return opened(_wfopen(u"\\shell.dat", u"rb")); }, ERROR_ACCESS_DENIED},
+        {"copy from", [] { return CopyFileW(u"\\config.dat", u"\\copy.dat", FALSE) != FALSE; },
+         ERROR_ACCESS_DENIED},
+        {"copy onto", [] { return CopyFileW(u"\\picture.gif", u"\\config.dat", FALSE) != FALSE; },
+         ERROR_ACCESS_DENIED},
+        {"move with write-through",
+         [] {
+             return MoveFileExW(u"\\config.dat", u"\\moved.dat", MOVEFILE_WRITE_THROUGH) != FALSE;
+         },
+         ERROR_ACCESS_DENIED},
+        {"picture", [] { return SHLoadImageFile(u"\\config.dat") != nullptr; },
+         ERROR_FILE_NOT_FOUND},
+    };
+    // A call that waited on the FIFO would never return: the alarm then ends the test program
+    // instead of letting it hang.
+    alarm(10);
+    // Held open both ways by the test, the FIFO has a peer for every open, so an open that did
+    // not look at what it opened would succeed rather than wait.
+    int peer = open(Host("config.dat").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    close(peer);
+    EXPECT_FALSE(Exists("copy.dat"));
+    EXPECT_FALSE(Exists("moved.dat"));
+    EXPECT_EQ(ReadFile("picture.gif"), "GIF89a");
+
+    // Without a peer the opens return at once too.
+    EXPECT_EQ(_wfopen(u"\\config.dat", u"rb"), nullptr);
+    EXPECT_EQ(_wfopen(u"\\config.dat", u"wb"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    alarm(0);
+    close(socketFd);
 }
 
 TEST_F(FileOperations, StreamsRefuseBadPathsAndModes) {
