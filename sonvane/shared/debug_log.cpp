@@ -104,7 +104,10 @@ void DebugLogLine(const WCHAR* message) {
 
     WCHAR name[DEBUG_LOG_FILE_NAME_CHARS];
     CurrentFileName(name);
-    FILE* file = _wfopen(name, u"a");
+    // The log is a file of the Linux side (UTF-8, as the line below is made), so it is appended
+    // in binary mode: its lines keep the "\n" ends of the line format, where text mode would
+    // write CR LF.
+    FILE* file = _wfopen(name, u"ab");
     if (file == nullptr) return;
 
     DWORD available = AvailablePhysicalMemory();

@@ -9,6 +9,7 @@
 
 #include "files/host_error.h"
 #include "files/host_file.h"
+#include "files/text_stream.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ namespace {
 struct StreamMode {
     int flags = 0;
     std::string stdio;
+    bool text = false;  // line ends are translated: "t", or no "b"
 };
 
 bool TranslateMode(const WCHAR* mode, StreamMode& out) {
@@ -28,6 +30,7 @@ bool TranslateMode(const WCHAR* mode, StreamMode& out) {
         *seen = true;
     }
     if (binary && text) return false;
+    out.text = !binary;
     int access = update ? O_RDWR : mode[0] == u'r' ? O_RDONLY : O_WRONLY;
     switch (mode[0]) {
         case u'r':
@@ -63,7 +66,9 @@ extern "C" FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         SetLastError(error);
         return nullptr;
     }
-    FILE* file = fdopen(fd, streamMode.stdio.c_str());
+    FILE* file = streamMode.text ? ce::files::OpenTextStream(fd, streamMode.stdio.c_str(),
+                                                             (streamMode.flags & O_APPEND) != 0)
+                                 : fdopen(fd, streamMode.stdio.c_str());
     if (file == nullptr) {
         int err = errno;
         close(fd);

@@ -79,9 +79,23 @@ typedef WIN32_FIND_DATAW WIN32_FIND_DATA;
 
 extern "C" {
 
-// Opens a device file as a stdio stream (modes "r", "w", "a", with "+", "b", "t"); the stream is
-// then used with fread/fwrite/fseek/ftell/fclose. NULL with errno and GetLastError set when the
-// path is outside the device, the mode is not one of those, or the file cannot be opened.
+// Opens a device file as a stdio stream (modes "r", "w", "a", then any of "+" and one of "b" or
+// "t"); the stream is then used with fread/fwrite/fgets/fseek/ftell/fclose. NULL with errno and
+// GetLastError set when the path is outside the device, the mode is not one of those, or the file
+// cannot be opened.
+//
+// Text and binary mode, as in the platform's C library: a mode without "b" (or with "t") opens a
+// text stream. Reading it turns each CR LF into LF (a CR alone stays) and ends at a CTRL+Z
+// (0x1A); writing turns each LF into CR LF; ftell and fseek count the characters the program
+// sees, so a position from ftell is one fseek can return to. "b" keeps every byte as it is.
+//
+// How the product's own files are opened, so that their bytes stay what they are:
+// - the settings record ("config.dat"), the menu document ("shell.dat") and the string tables
+//   (UTF-16 text) are exact bytes: read with "rb", written with "wb";
+// - the diagnostic logs ("\SV_ZuroClient.txt", "\SV_Monitor.txt", "\SV_Zuro.txt",
+//   "\SV_Vistrel.txt", and the telephony library's "\parlinkdll.txt") are files of the Linux
+//   side, UTF-8 with the LF line ends of their line formats: appended with "ab";
+// - the help pages are read by the browser stand-in with "rb".
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 
 // Lists the entries of one folder matching the last part of the pattern: "*" or "*.*" (all

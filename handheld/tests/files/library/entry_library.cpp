@@ -13,7 +13,8 @@
 
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE module,
                                                                       DWORD reason, LPVOID) {
-    FILE* calls = _wfopen(u"\\entry_calls.txt", u"a");
+    // Binary: the test reads the calls back on the host, byte for byte.
+    FILE* calls = _wfopen(u"\\entry_calls.txt", u"ab");
     if (calls != nullptr) {
         // The module handle is checked against the one LoadLibraryW gave: the same handle.
         std::fprintf(calls, "%u %p\n", static_cast<unsigned>(reason), static_cast<void*>(module));

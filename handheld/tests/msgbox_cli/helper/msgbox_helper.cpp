@@ -56,7 +56,8 @@ extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine,
 
     int answer = MessageBoxW(hwnd, box->text, box->caption, box->type);
 
-    FILE* out = _wfopen(u"\\msgbox_result.tmp", u"w");
+    // Binary: the test reads the answer back on the host, byte for byte.
+    FILE* out = _wfopen(u"\\msgbox_result.tmp", u"wb");
     if (out == nullptr) return 4;
     std::fprintf(out, "%d\n", answer);
     std::fclose(out);
