@@ -7,7 +7,7 @@
 #include "messages.h"
 #include "monitor_state.h"
 #include "registry_values.h"
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "shell_document.h"
 
 #include <ce/bluetooth.h>

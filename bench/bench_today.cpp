@@ -6,7 +6,7 @@
 #include "item_attach.h"
 #include "item_drawing.h"
 #include "item_window.h"
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "today_state.h"
 
 #include <registry_values.h>

@@ -7,7 +7,7 @@
 #include "grid_paint.h"
 #include "grid_pulse.h"
 #include "grid_theme.h"
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "zuro.h"
 #include "zuro_state.h"
 

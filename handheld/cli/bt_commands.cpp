@@ -4,7 +4,7 @@
 // running device's server.
 #include "command.h"
 #include "fault_commands.h"
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include <ce/bluetooth.h>
 #include <ce/handheld.h>

@@ -2,7 +2,7 @@
 #include "device_screen.h"
 
 #include "screen_display.h"
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include <ce/handheld.h>
 #include <ce/wstring.h>

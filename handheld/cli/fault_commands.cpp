@@ -2,7 +2,7 @@
 // the running device through the automation client.
 #include "fault_commands.h"
 
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include <ce/handheld.h>
 #include <ce/types.h>

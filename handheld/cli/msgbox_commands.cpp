@@ -7,7 +7,7 @@
 // takes its answer through "ce.MessageBox.Answer" (wParam IDOK, IDYES or IDNO; 1 when taken).
 // Both reach it as sent messages through the device server.
 #include "command.h"
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include <ce/controls.h>
 #include <ce/handheld.h>

@@ -2,7 +2,7 @@
 // an RGB PNG of the screen's size. Prints {"screenshot":"FILE","width":W,"height":H}.
 #include "command.h"
 #include "png_file.h"
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include <ce/handheld.h>
 

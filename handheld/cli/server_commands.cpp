@@ -4,7 +4,7 @@
 #include "device_image.h"
 #include "device_screen.h"
 #include "device_start.h"
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 #include "server/device_server.h"
 
 #include <ce/handheld.h>

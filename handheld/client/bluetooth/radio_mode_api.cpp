@@ -1,7 +1,7 @@
 // BthGetMode and BthSetMode: the radio of the device's Bluetooth stack, which the device server
 // keeps. Each call goes through the calling thread's connection. The error number is the result;
 // the caller's last error is left as it was, as the stack's utility functions do.
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include <ce/bluetooth.h>
 

@@ -1,7 +1,7 @@
 // Process snapshots: the device's processes as the server lists them, with the program's file
 // name in szExeFile.
 #include "kernel/kernel_object.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include <ce/threads.h>
 #include <ce/toolhelp.h>

@@ -2,7 +2,7 @@
 // and ending device processes. The device server starts and ends them; a process handle here
 // names the process by its id.
 #include "kernel/kernel_object.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include <ce/process.h>
 #include <ce/shell.h>

@@ -1,7 +1,7 @@
 // TakeInjectedFault: one TakeFault request through the calling thread's connection.
 #include "server_link/injected_fault.h"
 
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include <ce/wstring.h>
 

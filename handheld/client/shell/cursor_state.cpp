@@ -4,7 +4,7 @@
 #include "shell/cursor_state.h"
 
 #include "resources/resource_table.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include <ce/controls.h>
 

@@ -7,7 +7,7 @@
 // when the page's bar goes; another program coming to the front brings its own bar. The bar is
 // told it was shown or hidden with WM_SHOWWINDOW.
 #include "controls/control_classes.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 #include "window/window_records.h"
 
 #include <ce/controls.h>

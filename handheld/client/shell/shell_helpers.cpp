@@ -3,7 +3,7 @@
 // SHFullScreen's state is kept per window in this process (ce::FullScreenState reads it), and
 // the device server hears whether the window hides the taskbar: the compositor leaves the
 // taskbar out while the foreground window does.
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include <ce/shell.h>
 #include <ce/window.h>

@@ -1,7 +1,7 @@
 // Focus, foreground and capture: server state, asked for and changed through the thread's
 // connection. The notices they cause (WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS) reach windows of
 // the calling thread before the call returns.
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 #include "window/window_records.h"
 
 #include <ce/window.h>

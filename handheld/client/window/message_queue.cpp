@@ -2,7 +2,7 @@
 // (sent, posted, input, WM_QUIT, WM_PAINT, WM_TIMER), translation and dispatch.
 #include "device/device_internal.h"
 #include "window/paint.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 #include "window/timers.h"
 #include "window/window_records.h"
 #include "window/window_surfaces.h"

@@ -2,7 +2,7 @@
 // process has a connection to the server. Every call goes through the calling thread's own
 // connection, so a thread blocked in a wait holds up no other thread.
 #include "kernel/named_object_backend.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include <ce/threads.h>
 

@@ -3,7 +3,7 @@
 #include "window/paint.h"
 
 #include "gdi/window_surface.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 #include "window/window_records.h"
 
 #include <algorithm>

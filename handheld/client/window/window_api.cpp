@@ -1,6 +1,6 @@
 // Window classes and windows: creation, destruction, values, text and geometry.
 #include "shell/cursor_state.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 #include "window/timers.h"
 #include "window/window_records.h"
 #include "window/window_surfaces.h"

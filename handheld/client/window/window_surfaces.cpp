@@ -4,7 +4,7 @@
 
 #include "gdi/window_surface.h"
 #include "protocol/catalogue.h"
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 #include "window/window_records.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // `handheld bt status`, `bt radio` and `bt fail` against a device served in the test process:
 // the radio as JSON, switching it, making it fail, and the arguments the command refuses.
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "tests/support/handheld_runner.h"
 #include "tests/support/scratch_folder.h"
 

@@ -2,9 +2,9 @@
 // hardware event pulsed on a change, unknown modes refused by the client and by the server, the
 // failure injected from the automation side, and the calls on a device without a server.
 #include "protocol/transport.h"
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 #include "server/device_server.h"
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/bluetooth.h>
 #include <ce/handheld.h>

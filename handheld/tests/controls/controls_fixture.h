@@ -2,7 +2,7 @@
 // WM_NOTIFY and WM_COMMAND messages its controls send, and a fake tick clock.
 #pragma once
 
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/controls.h>
 #include <ce/handheld.h>

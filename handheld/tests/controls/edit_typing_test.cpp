@@ -41,9 +41,9 @@ class EditTyping : public ControlTest {
 };
 
 TEST_F(EditTyping, HandheldTypeAndKeysReachTheFocusedFieldOnly) {
-    // The thread sanitizer pass builds the threaded test programs only.
-    if (!fs::exists(handheldtest::kHandheldBinary))
-        GTEST_SKIP() << "the handheld command is not built";
+    // The test program depends on the command's target: a missing one is a broken build.
+    ASSERT_TRUE(fs::exists(handheldtest::kHandheldBinary))
+        << "the handheld command is not built: " << handheldtest::kHandheldBinary;
     // The device made for this test has the built-in classes without anyone registering them.
     WNDCLASSW known{};
     ASSERT_TRUE(GetClassInfoW(nullptr, WC_EDIT, &known));

@@ -1,7 +1,7 @@
 // Named events kept by the device server: names, opening, signalling, pulses and waits, seen
 // from several threads (each with its own connection) and from another process.
-#include "server/automation_client.h"
-#include "server/in_process_device.h"
+#include "automation/automation_client.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/threads.h>
 #include <ce/window.h>

@@ -1,7 +1,7 @@
 // Device processes: starting programs of the device file system with the device's
 // environment, the snapshot, and ending them — and nothing outside the device.
-#include "server/automation_client.h"
-#include "server/in_process_device.h"
+#include "automation/automation_client.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/process.h>
 #include <ce/shell.h>

@@ -1,7 +1,7 @@
 // The platform programs started in a device as the system starts them: each opens its window
 // with its class, title and page text, and ends when the window is closed.
-#include "server/automation_client.h"
-#include "server/in_process_device.h"
+#include "automation/automation_client.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/process.h>
 #include <ce/registry.h>

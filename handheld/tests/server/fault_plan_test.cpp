@@ -4,8 +4,8 @@
 #include "server/fault_plan.h"
 
 #include "client/server_link/injected_fault.h"
-#include "server/automation_client.h"
-#include "server/in_process_device.h"
+#include "automation/automation_client.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/types.h>
 

@@ -26,7 +26,8 @@ class HandheldCommand : public ::testing::Test {
   protected:
     void SetUp() override {
         tool_ = std::string(SONVANE_BINARY_DIR) + "/handheld/cli/handheld";
-        if (!fs::exists(tool_)) GTEST_SKIP() << "the handheld command is not built";
+        // The test program depends on the command's target: a missing one is a broken build.
+        ASSERT_TRUE(fs::exists(tool_)) << "the handheld command is not built: " << tool_;
         char pattern[] = "/tmp/handheld-cli-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;

@@ -1,7 +1,7 @@
 // The server composites the screen again only when something it shows changed: here the
 // minute of its clock (injected), while requests that change nothing leave the frame alone.
 #include "protocol/transport.h"
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 #include "server/device_server.h"
 
 #include <gtest/gtest.h>

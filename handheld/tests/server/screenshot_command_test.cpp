@@ -1,6 +1,6 @@
 // handheld screenshot on a running device: a PNG of the screen's size in RGB that shows what
 // the windows painted, and clear refusals when there is no device or the file cannot be made.
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "tests/support/handheld_runner.h"
 #include "tests/support/scratch_folder.h"
 

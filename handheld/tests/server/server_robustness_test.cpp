@@ -2,8 +2,8 @@
 // that are not theirs, and clients that vanish in the middle of a send. None of it may stall
 // or crash the server or disturb the other clients.
 #include "protocol/transport.h"
-#include "server/automation_client.h"
-#include "server/in_process_device.h"
+#include "automation/automation_client.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/window.h>
 

@@ -3,8 +3,8 @@
 // descriptors are closed, and the server drops a client whose surface it cannot trust while
 // it keeps serving everyone else. MapScreen hands out the screen image.
 #include "protocol/transport.h"
-#include "server/automation_client.h"
-#include "server/in_process_device.h"
+#include "automation/automation_client.h"
+#include "tests/support/in_process_device.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Soft-key menu bars made from this program's resource table, the resource lookups behind them,
 // the wait cursor and the full-screen state.
-#include "server/automation_client.h"
-#include "server/in_process_device.h"
+#include "automation/automation_client.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/controls.h>
 #include <ce/gdi.h>

@@ -6,7 +6,7 @@
 #include "today_keys.h"
 #include "today_screen_state.h"
 
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/controls.h>
 #include <ce/handheld.h>

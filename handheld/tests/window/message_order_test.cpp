@@ -1,6 +1,6 @@
 // The thread's queue: retrieval order, sends handled while waiting, broadcasts, foreground
 // and focus notices, timers on the injectable clock.
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 #include "window_fixture.h"
 
 #include <ce/handheld.h>

@@ -2,8 +2,8 @@
 // BeginPaint into its shared surface, and the server's screen image shows the visible windows
 // in z-order below the taskbar. Pixels are read through MapScreen and compared with the
 // colours the windows painted, never with glyph shapes.
-#include "server/automation_client.h"
-#include "server/in_process_device.h"
+#include "automation/automation_client.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/controls.h>
 #include <ce/gdi.h>

@@ -2,7 +2,7 @@
 // records every message it gets, and helpers that create windows of a recording class.
 #pragma once
 
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/window.h>
 

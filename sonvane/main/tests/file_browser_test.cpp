@@ -14,7 +14,7 @@
 #include <ce/registry.h>
 #include <ce/wstring.h>
 
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The test bench of `main`: stand-in grid and monitor windows, the box answerer, device files.
 #include "main_fixture.h"
 
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include "messages.h"
 #include "registry_values.h"

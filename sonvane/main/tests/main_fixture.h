@@ -8,7 +8,7 @@
 
 #include "main_state.h"
 
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "support/box_answerer.h"
 #include "support/stand_in_monitor.h"
 

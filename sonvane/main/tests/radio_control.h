@@ -3,7 +3,7 @@
 // as a radio that cannot be reached would behave.
 #pragma once
 
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include <ce/bluetooth.h>
 

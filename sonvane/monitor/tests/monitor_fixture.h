@@ -9,7 +9,7 @@
 #include "monitor_state.h"
 #include "shell_document.h"
 
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "support/device_files.h"
 
 #include <ce/types.h>

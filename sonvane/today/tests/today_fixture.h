@@ -8,7 +8,7 @@
 
 #include "today_state.h"
 
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "support/box_answerer.h"
 #include "support/device_files.h"
 #include "support/stand_in_monitor.h"

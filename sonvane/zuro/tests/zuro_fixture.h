@@ -4,7 +4,7 @@
 // 32-bit test bitmaps and GIF picture strips written for the artwork folder.
 #pragma once
 
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 #include "zuro.h"
 #include "zuro_state.h"
 

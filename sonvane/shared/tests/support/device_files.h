@@ -3,7 +3,7 @@
 // values read back. Test code only; no deliverable links it.
 #pragma once
 
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/types.h>
 

@@ -1,5 +1,5 @@
 // ThreadLink: the per-thread server connection and the frames that arrive on it.
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include "device/device_internal.h"
 #include "protocol/transport.h"

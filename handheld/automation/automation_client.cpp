@@ -1,5 +1,5 @@
 // AutomationClient: requests of the handheld command and the tests.
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include "protocol/transport.h"
 

@@ -1,5 +1,5 @@
 // InProcessDevice: temporary device root plus a server thread, for tests.
-#include "server/in_process_device.h"
+#include "tests/support/in_process_device.h"
 
 #include "server/device_server.h"
 
