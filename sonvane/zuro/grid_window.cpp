@@ -13,17 +13,12 @@
 #include <debug_log.h>
 #include <messages.h>
 
+#include <ce/com.h>
 #include <ce/gdi.h>
 #include <ce/resource.h>
 #include <ce/window.h>
 
 namespace {
-
-HRESULT DefaultComInitializer() {
-    return S_OK;
-}
-
-ComInitializer g_comInitializer = DefaultComInitializer;
 
 unsigned HandleValue(const void* handle) {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle));
@@ -46,10 +41,6 @@ bool RegisterGridClass(HINSTANCE hostInstance, const WCHAR* className) {
 
 }  // namespace
 
-void SetComInitializer(ComInitializer initializer) {
-    g_comInitializer = initializer ? initializer : DefaultComInitializer;
-}
-
 HWND CreateGridWindow(HINSTANCE hostInstance, const WCHAR* className, const WCHAR* title) {
     if (!AskHost(CE_CREATE, nullptr, 0)) return nullptr;
     if (!className) return nullptr;
@@ -70,8 +61,8 @@ HWND CreateGridWindow(HINSTANCE hostInstance, const WCHAR* className, const WCHA
     }
 
     if (!RegisterGridClass(hostInstance, className)) return nullptr;
-    // An HRESULT is a 32-bit value; its sign bit marks a failure whatever width `long` has.
-    if (static_cast<int32_t>(g_comInitializer()) < 0) return nullptr;
+    // The library never uninitialises: the thread keeps COM for as long as the window lives.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return nullptr;
 
     HWND window = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hostInstance,

@@ -13,8 +13,3 @@ LRESULT CALLBACK GridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 // WM_SHELL_REFRESH: reload the theme; with reset 1 go back to the top level with the centre cell
 // selected; repaint.
 void RefreshGrid(WPARAM reset);
-
-// The COM initialisation the window creation asks for. The platform has no COM, so the default
-// reports success; tests replace it to see the failure path.
-using ComInitializer = HRESULT (*)();
-void SetComInitializer(ComInitializer initializer);

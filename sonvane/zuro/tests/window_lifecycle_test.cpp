@@ -2,6 +2,8 @@
 // exported setters, driven as the host drives them.
 #include "zuro_fixture.h"
 
+#include "automation/automation_client.h"
+
 #include "grid_window.h"
 
 #include <debug_log.h>
@@ -77,10 +79,14 @@ TEST_F(WindowLifecycle, ClassOfSomebodyElseIsNotTaken) {
 }
 
 TEST_F(WindowLifecycle, FailedComInitialisationCreatesNothing) {
-    SetComInitializer([]() -> HRESULT { return E_FAIL; });
+    handheld::AutomationClient automation;
+    std::string error;
+    ASSERT_TRUE(automation.Connect(device_.root(), error)) << error;
+    ASSERT_EQ(automation.SetFault("com", "CoInitializeEx", ERROR_NOT_READY, 1), 0u);
     EXPECT_EQ(CreateGrid(), nullptr);
-    SetComInitializer(nullptr);
     EXPECT_EQ(FindWindowW(u"Sonvane.mainWND", nullptr), nullptr);
+    // The platform's next answer is a success, and the window comes.
+    EXPECT_NE(CreateGrid(), nullptr);
 }
 
 TEST_F(WindowLifecycle, RefreshWithResetGoesBackToTheTopLevel) {
