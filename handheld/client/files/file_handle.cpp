@@ -2,6 +2,7 @@
 #include "files/file_handle.h"
 
 #include "files/host_error.h"
+#include "files/host_file.h"
 
 #include <ce/files.h>
 
@@ -64,7 +65,7 @@ class FileHandle : public kernel::StreamHandle {
 
 std::shared_ptr<kernel::StreamHandle> OpenFileHandle(const WCHAR* devicePath, DWORD access, DWORD,
                                                      DWORD disposition, DWORD& error) {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (disposition) {
         case CREATE_NEW:
             flags |= O_CREAT | O_EXCL;
@@ -99,17 +100,10 @@ std::shared_ptr<kernel::StreamHandle> OpenFileHandle(const WCHAR* devicePath, DW
     }
     struct stat before {};
     bool existed = stat(hostPath.c_str(), &before) == 0;
-    if (existed && S_ISDIR(before.st_mode)) {
-        error = ERROR_ACCESS_DENIED;
-        return nullptr;
-    }
-    if (existed && disposition == CREATE_NEW) {
-        error = ERROR_FILE_EXISTS;
-        return nullptr;
-    }
-    int fd = open(hostPath.c_str(), flags, 0644);
+    // Only a regular file: a folder, a FIFO or a device node is refused (ERROR_ACCESS_DENIED).
+    int fd = OpenHostFile(hostPath, flags, 0644, false, error);
     if (fd < 0) {
-        error = errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno, hostPath);
+        if (existed && disposition == CREATE_NEW) error = ERROR_FILE_EXISTS;
         return nullptr;
     }
     bool says = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);

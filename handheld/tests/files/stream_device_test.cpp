@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -202,6 +204,7 @@ TEST_F(StreamDevices, PlainFilesAreWrittenAndReadInOrder) {
 TEST_F(StreamDevices, PlainFilesRefuseWhatTheirDispositionForbids) {
     MakeFile("there.txt", "x");
     MakeFolder("Folder");
+    ASSERT_EQ(mkfifo(Host("pipe").c_str(), 0600), 0);
     struct Case {
         const char16_t* path;
         DWORD access;
@@ -215,6 +218,7 @@ TEST_F(StreamDevices, PlainFilesRefuseWhatTheirDispositionForbids) {
         {u"\\No Folder\\new.txt", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
         {u"\\there.txt", GENERIC_READ, TRUNCATE_EXISTING, ERROR_ACCESS_DENIED},
         {u"\\Folder", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {u"\\pipe", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},  // never waits on it
         {u"\\..\\device.ini", GENERIC_READ, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
         {u"\\there.txt", GENERIC_READ, 0, ERROR_INVALID_PARAMETER},
     };
