@@ -163,6 +163,58 @@ int AutomationClient::Start(const std::u16string& program, const std::u16string&
     return static_cast<int>(result.value);
 }
 
+uint32_t AutomationClient::RegisterMessage(std::u16string_view name) {
+    auto request = proto::Zeroed<proto::RegisterMessage>();
+    if (!proto::Fits(request.name, name)) return 0;
+    proto::SetText(request.name, name);
+    proto::Result result{};
+    if (!RequestResult<MessageId::RegisterMessage>(request, result)) return 0;
+    return static_cast<uint32_t>(result.value);
+}
+
+bool AutomationClient::SendMessage(uint32_t hwnd, uint32_t msg, int64_t wParam, int64_t lParam,
+                                   proto::Result& result) {
+    auto request = proto::Zeroed<proto::SendMessage>();
+    request.hwnd = hwnd;
+    request.msg = msg;
+    request.wParam = wParam;
+    request.lParam = lParam;
+    return RequestResult<MessageId::SendMessage>(request, result);
+}
+
+bool AutomationClient::SetFocus(uint32_t hwnd) {
+    auto request = proto::Zeroed<proto::SetInputState>();
+    request.op = proto::kSetFocus;
+    request.hwnd = hwnd;
+    proto::Result result{};
+    return RequestResult<MessageId::SetInputState>(request, result);
+}
+
+bool AutomationClient::EventWaiters(std::u16string_view name, size_t& count) {
+    auto query = proto::Zeroed<proto::EventQuery>();
+    if (!proto::Fits(query.name, name)) return false;
+    proto::SetText(query.name, name);
+    proto::Result result{};
+    if (!RequestResult<MessageId::EventQuery>(query, result)) return false;
+    count = static_cast<size_t>(result.value);
+    return true;
+}
+
+bool AutomationClient::RadioMode(proto::Result& mode) {
+    return RequestResult<MessageId::BthGetMode>(proto::Zeroed<proto::Empty>(), mode);
+}
+
+bool AutomationClient::SetRadioMode(uint32_t mode, proto::Result& result) {
+    auto request = proto::Zeroed<proto::BthMode>();
+    request.mode = mode;
+    return RequestResult<MessageId::BthSetMode>(request, result);
+}
+
+bool AutomationClient::StopDevice() {
+    proto::Result result{};
+    return RequestResult<MessageId::StopDevice>(proto::Zeroed<proto::Empty>(), result);
+}
+
 uint32_t AutomationClient::SetFault(std::string_view area, std::string_view operation,
                                     uint32_t error, uint32_t count) {
     auto fault = proto::Zeroed<proto::SetFault>();

@@ -104,6 +104,23 @@ class AutomationClient {
     // Starts a device program; its pid, or 0 with the platform error number.
     int Start(const std::u16string& program, const std::u16string& args, uint32_t& error);
 
+    // RegisterWindowMessageW on the device: the message's number (0xC000-0xFFFF), or 0.
+    uint32_t RegisterMessage(std::u16string_view name);
+    // SendMessageW to a device window; false when the server is gone. result: the window's
+    // answer, or an error number.
+    bool SendMessage(uint32_t hwnd, uint32_t msg, int64_t wParam, int64_t lParam,
+                     proto::Result& result);
+    // Moves the focus to hwnd; false when the server is gone.
+    bool SetFocus(uint32_t hwnd);
+    // How many threads wait on the named event now; false when the server is gone.
+    bool EventWaiters(std::u16string_view name, size_t& count);
+    // The Bluetooth radio's mode (BthGetMode) and switching it (BthSetMode): value and error as
+    // the stack answers; false when the server is gone.
+    bool RadioMode(proto::Result& mode);
+    bool SetRadioMode(uint32_t mode, proto::Result& result);
+    // Ends every device program and the server; false when the server did not answer.
+    bool StopDevice();
+
     // The fault plan (server/fault_plan.h): the next `count` calls of (area, operation) fail
     // with error (count 0: every call until cleared). 0 when the server took it, else the
     // platform error number (ERROR_BROKEN_PIPE when the server is gone).

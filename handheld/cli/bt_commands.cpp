@@ -2,9 +2,9 @@
 // and bt fail radio ERROR [--count N] | bt fail clear, which arm the device's fault plan so that
 // the radio's mode switches fail and tests see a radio that cannot switch. Everything goes to the
 // running device's server.
+#include "automation/automation_client.h"
 #include "command.h"
 #include "fault_commands.h"
-#include "automation/automation_client.h"
 
 #include <ce/bluetooth.h>
 #include <ce/handheld.h>
@@ -14,8 +14,6 @@
 
 namespace handheld {
 namespace {
-
-using proto::MessageId;
 
 struct ModeName {
     const char* name;
@@ -43,7 +41,7 @@ int BtStatus(CommandArgs& args) {
     std::string error;
     if (!Connect(client, error)) return Fail(error);
     proto::Result mode{};
-    if (!client.RequestResult<MessageId::BthGetMode>(proto::Zeroed<proto::Empty>(), mode)) {
+    if (!client.RadioMode(mode)) {
         return Fail("the device server did not answer");
     }
     if (mode.error != 0) return Fail("the radio's mode: error " + std::to_string(mode.error));
@@ -64,10 +62,8 @@ int BtRadio(CommandArgs& args) {
     AutomationClient client;
     std::string error;
     if (!Connect(client, error)) return Fail(error);
-    auto request = proto::Zeroed<proto::BthMode>();
-    request.mode = wanted->mode;
     proto::Result result{};
-    if (!client.RequestResult<MessageId::BthSetMode>(request, result)) {
+    if (!client.SetRadioMode(wanted->mode, result)) {
         return Fail("the device server did not answer");
     }
     if (result.error != 0) {

@@ -1,8 +1,8 @@
 // Maps the running device's screen and shows it in the display window (device_screen.h).
 #include "device_screen.h"
 
-#include "screen_display.h"
 #include "automation/automation_client.h"
+#include "screen_display.h"
 
 #include <ce/handheld.h>
 #include <ce/wstring.h>

@@ -2,8 +2,8 @@
 // handheld starts by itself after it, and the run log.
 #include "device_start.h"
 
-#include "device_image.h"
 #include "automation/automation_client.h"
+#include "device_image.h"
 
 #include <ce/handheld.h>
 #include <ce/wstring.h>

@@ -1,6 +1,6 @@
 // Subcommands that drive the device's input: tap, press, move, release, key and type.
-#include "command.h"
 #include "automation/automation_client.h"
+#include "command.h"
 
 #include <ce/handheld.h>
 #include <ce/window.h>

@@ -6,8 +6,8 @@
 // 2: text length, 3: the character at index lParam; -1 when the window is no open box) and
 // takes its answer through "ce.MessageBox.Answer" (wParam IDOK, IDYES or IDNO; 1 when taken).
 // Both reach it as sent messages through the device server.
-#include "command.h"
 #include "automation/automation_client.h"
+#include "command.h"
 
 #include <ce/controls.h>
 #include <ce/handheld.h>
@@ -139,26 +139,13 @@ class BoxClient {
 
   private:
     bool Register(const char16_t* name, uint32_t& number) {
-        auto request = proto::Zeroed<proto::RegisterMessage>();
-        proto::SetText(request.name, name);
-        proto::Result result{};
-        if (!client_.RequestResult<proto::MessageId::RegisterMessage>(request, result)) {
-            return false;
-        }
-        if (result.value < 0xC000 || result.value > 0xFFFF) return false;
-        number = static_cast<uint32_t>(result.value);
-        return true;
+        number = client_.RegisterMessage(name);
+        return number >= 0xC000 && number <= 0xFFFF;
     }
 
     bool Send(uint32_t hwnd, uint32_t msg, int64_t wParam, int64_t lParam, int64_t& value) {
-        auto request = proto::Zeroed<proto::SendMessage>();
-        request.hwnd = hwnd;
-        request.msg = msg;
-        request.wParam = wParam;
-        request.lParam = lParam;
         proto::Result result{};
-        if (!client_.RequestResult<proto::MessageId::SendMessage>(request, result) ||
-            result.error != 0) {
+        if (!client_.SendMessage(hwnd, msg, wParam, lParam, result) || result.error != 0) {
             return false;
         }
         value = result.value;

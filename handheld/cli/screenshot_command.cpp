@@ -1,8 +1,8 @@
 // handheld screenshot FILE.png: the device's screen as it is now, headless or not, saved as
 // an RGB PNG of the screen's size. Prints {"screenshot":"FILE","width":W,"height":H}.
+#include "automation/automation_client.h"
 #include "command.h"
 #include "png_file.h"
-#include "automation/automation_client.h"
 
 #include <ce/handheld.h>
 

@@ -1,10 +1,10 @@
 // Subcommands that start, stop and inspect the device server: run, serve (the server itself,
 // started by run in the background), stop, start, ps and windows.
+#include "automation/automation_client.h"
 #include "command.h"
 #include "device_image.h"
 #include "device_screen.h"
 #include "device_start.h"
-#include "automation/automation_client.h"
 #include "server/device_server.h"
 
 #include <ce/handheld.h>
@@ -187,9 +187,7 @@ int Stop(CommandArgs& args) {
         std::printf("{\"stopped\":true,\"running\":false}\n");
         return 0;
     }
-    proto::Result result{};
-    if (!client.RequestResult<proto::MessageId::StopDevice>(proto::Zeroed<proto::Empty>(),
-                                                            result)) {
+    if (!client.StopDevice()) {
         return Fail("the device server did not answer the stop request");
     }
     // The server removes its socket on the way out.

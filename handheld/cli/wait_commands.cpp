@@ -1,7 +1,7 @@
 // The wait subcommands: wait window, wait gone and wait file, each with --timeout MS
 // (10 seconds unless given). They look again every 20 ms and fail when the time is up.
-#include "command.h"
 #include "automation/automation_client.h"
+#include "command.h"
 
 #include <ce/handheld.h>
 #include <ce/wstring.h>

@@ -1,7 +1,6 @@
 // BthGetMode and BthSetMode on a device: the mode kept by the server across connections, the
 // hardware event pulsed on a change, unknown modes refused by the client and by the server, the
 // failure injected from the automation side, and the calls on a device without a server.
-#include "protocol/transport.h"
 #include "automation/automation_client.h"
 #include "server/device_server.h"
 #include "tests/support/in_process_device.h"
@@ -23,8 +22,6 @@
 
 namespace {
 
-using proto::MessageId;
-
 constexpr const WCHAR* kHardware = u"system/events/bluetooth/HardwareChange";
 
 DWORD Mode() {
@@ -42,11 +39,9 @@ class RadioOnDevice : public ::testing::Test {
     }
 
     size_t Waiters() {
-        auto query = proto::Zeroed<proto::EventQuery>();
-        proto::SetText(query.name, kHardware);
-        proto::Result result{};
-        EXPECT_TRUE(automation_.RequestResult<MessageId::EventQuery>(query, result));
-        return static_cast<size_t>(result.value);
+        size_t count = 0;
+        EXPECT_TRUE(automation_.EventWaiters(kHardware, count));
+        return count;
     }
     void AwaitWaiters(size_t count) {
         while (Waiters() < count) std::this_thread::yield();
@@ -57,10 +52,8 @@ class RadioOnDevice : public ::testing::Test {
                   0u);
     }
     proto::Result ServerSet(uint32_t mode) {
-        auto request = proto::Zeroed<proto::BthMode>();
-        request.mode = mode;
         proto::Result result{};
-        EXPECT_TRUE(automation_.RequestResult<MessageId::BthSetMode>(request, result));
+        EXPECT_TRUE(automation_.SetRadioMode(mode, result));
         return result;
     }
 
@@ -75,8 +68,7 @@ TEST_F(RadioOnDevice, ModeIsTheDevicesAndOutlivesTheConnectionThatSetIt) {
     std::thread([] { EXPECT_EQ(Mode(), static_cast<DWORD>(BTH_DISCOVERABLE)); }).join();
     EXPECT_EQ(Mode(), static_cast<DWORD>(BTH_DISCOVERABLE));
     proto::Result seen{};
-    ASSERT_TRUE(
-        automation_.RequestResult<MessageId::BthGetMode>(proto::Zeroed<proto::Empty>(), seen));
+    ASSERT_TRUE(automation_.RadioMode(seen));
     EXPECT_EQ(seen.value, BTH_DISCOVERABLE);
     // The caller's own connection closing changes nothing either.
     ce::ResetWindowClient();
@@ -192,8 +184,7 @@ TEST(RadioProfileOnDevice, ServerStartsTheRadioFromTheProfile) {
         handheld::AutomationClient client;
         ASSERT_TRUE(client.Connect(root.string(), error)) << error;
         proto::Result mode{};
-        EXPECT_TRUE(
-            client.RequestResult<MessageId::BthGetMode>(proto::Zeroed<proto::Empty>(), mode));
+        EXPECT_TRUE(client.RadioMode(mode));
         EXPECT_EQ(mode.error, 0u);
         EXPECT_EQ(mode.value, BTH_POWER_OFF);
         server.Stop();

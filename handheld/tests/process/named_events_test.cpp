@@ -29,11 +29,9 @@ class NamedEvents : public ::testing::Test {
     }
     // Threads blocked in a wait on the named event, as the server sees them.
     size_t Waiters(const WCHAR* name) {
-        auto query = proto::Zeroed<proto::EventQuery>();
-        proto::SetText(query.name, name);
-        proto::Result result{};
-        EXPECT_TRUE(automation_.RequestResult<proto::MessageId::EventQuery>(query, result));
-        return static_cast<size_t>(result.value);
+        size_t count = 0;
+        EXPECT_TRUE(automation_.EventWaiters(name, count));
+        return count;
     }
     void AwaitWaiters(const WCHAR* name, size_t count) {
         while (Waiters(name) < count) std::this_thread::yield();

@@ -51,11 +51,7 @@ TEST_F(MessageOrder, SentPostedInputQuitPaintTimer) {
     poster.join();
     ASSERT_TRUE(automation_.SendInput(proto::kStylusDown, 10, 36, 0));
     ASSERT_TRUE(automation_.SendInput(proto::kStylusUp, 10, 36, 0));
-    auto focus = proto::Zeroed<proto::SetInputState>();
-    focus.op = proto::kSetFocus;
-    focus.hwnd = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(child));
-    proto::Result result{};
-    ASSERT_TRUE(automation_.RequestResult<proto::MessageId::SetInputState>(focus, result));
+    ASSERT_TRUE(automation_.SetFocus(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(child))));
     PostQuitMessage(3);
     g_ticks += 20;
 
