@@ -46,17 +46,17 @@ int RunMain(HINSTANCE instance) {
     int height = 0;
     ReadScreenSize(&width, &height);
 
-    BindZuro(&g_Zuro,
+    BindZuro(&g_ZuroBinding,
              MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", ZURO_LIBRARY_FILE));
 
     g_Main.SFx = ScaleFactorFor(width, g_Main.SFx);
     g_Main.SFy = ScaleFactorFor(height, g_Main.SFy);
     DebugLog(u"Scale factor: SFx=%d SFy=%d", g_Main.SFx, g_Main.SFy);
 
-    CallZuroSetScaleFactor(&g_Zuro, g_Main.SFx, g_Main.SFy);
-    CallZuroRegisterCallback(&g_Zuro, OnShellEvent);
-    CallZuroSetRegistryPath(&g_Zuro, SONVANE_REGISTRY_KEY);
-    g_Main.mainWindow = CallZuroCreateWND(&g_Zuro, instance, MAIN_WND_CLASS, MAIN_WND_TITLE);
+    CallZuroSetScaleFactor(&g_ZuroBinding, g_Main.SFx, g_Main.SFy);
+    CallZuroRegisterCallback(&g_ZuroBinding, OnShellEvent);
+    CallZuroSetRegistryPath(&g_ZuroBinding, SONVANE_REGISTRY_KEY);
+    g_Main.mainWindow = CallZuroCreateWND(&g_ZuroBinding, instance, MAIN_WND_CLASS, MAIN_WND_TITLE);
 
     int loaded = LoadConfig(&g_Main.settings, g_Main.settingsPath);
     DebugLog(u"LoadConfig(%s)=%d", g_Main.settingsPath, loaded);
@@ -64,7 +64,7 @@ int RunMain(HINSTANCE instance) {
     std::memset(&g_Main.shell, 0, sizeof(g_Main.shell));
     loaded = CFG_LoadShell(g_Main.shellPath, &g_Main.shell);
     DebugLog(u"LoadShell(%s)=%d", g_Main.shellPath, loaded);
-    CallZuroCreateShell(&g_Zuro, &g_Main.shell);
+    CallZuroCreateShell(&g_ZuroBinding, &g_Main.shell);
 
     DebugLog(u"MAIN: main wnd=%X", reinterpret_cast<uintptr_t>(g_Main.mainWindow));
     // Without a grid window there is nobody to refresh.
@@ -81,14 +81,14 @@ int RunMain(HINSTANCE instance) {
     }
 
     // Without a window the loop would wait for a quit that never comes.
-    if (g_Main.mainWindow != nullptr) CallZuroLoop(&g_Zuro);
+    if (g_Main.mainWindow != nullptr) CallZuroLoop(&g_ZuroBinding);
 
     int saved = SaveMainSettings();
     DebugLog(u"EXIT: SaveConfig(%s)=%d", g_Main.settingsPath, saved);
 
     DebugLog(u"EXIT: Free resources");
-    CallZuroDestroy(&g_Zuro);
-    UnbindZuro(&g_Zuro);
+    CallZuroDestroy(&g_ZuroBinding);
+    UnbindZuro(&g_ZuroBinding);
 
     DebugLog(u"EXIT: done.");
     return 1;

@@ -90,7 +90,7 @@ void ReloadMenu() {
     std::memset(&g_Main.shell, 0, sizeof(g_Main.shell));
     int loaded = CFG_LoadShell(g_Main.shellPath, &g_Main.shell);
     DebugLog(u"LoadShell(%s)=%d", g_Main.shellPath, loaded);
-    CallZuroCreateShell(&g_Zuro, &g_Main.shell);
+    CallZuroCreateShell(&g_ZuroBinding, &g_Main.shell);
     SendMessageW(g_Main.mainWindow, WM_SHELL_REFRESH, SHELL_REFRESH_IN_PLACE, 0);
     ShowWaitCursor(false);
 }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-ZuroBinding g_Zuro;
+ZuroBinding g_ZuroBinding;
 
 namespace {
 

@@ -31,7 +31,7 @@ struct ZuroBinding {
     HMODULE library;
 };
 
-extern ZuroBinding g_Zuro;
+extern ZuroBinding g_ZuroBinding;
 
 // Loads the library at path and fills every slot: 0 when all seven entry points were found.
 // -1 when the library cannot be loaded or a name is missing; the library is then freed and

@@ -70,7 +70,7 @@ class Startup : public MainTest {
     }
     void TearDown() override {
         SetDebugSwitch(0);
-        UnbindZuro(&g_Zuro);
+        UnbindZuro(&g_ZuroBinding);
         MainTest::TearDown();
     }
 
@@ -326,7 +326,7 @@ TEST_F(Startup, WholeRunWithTheGridLibrary) {
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(g_Main.mainWindow, created);
     EXPECT_FALSE(IsWindow(created));
-    EXPECT_EQ(g_Zuro.library, nullptr);
+    EXPECT_EQ(g_ZuroBinding.library, nullptr);
     std::vector<std::string> log = LogMessages();
     ASSERT_GE(log.size(), 5u);
     std::ostringstream window;
