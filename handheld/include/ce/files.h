@@ -5,8 +5,8 @@
 // ("\Program Files\Sonvane\config.dat") that the platform maps into the device's fs/ folder;
 // a path that would leave the device fails with ERROR_ACCESS_DENIED. Only regular files and
 // folders are files of the device: a FIFO, a device node or a socket in the device's folder is
-// refused with ERROR_ACCESS_DENIED by every call that would open it (streams, CopyFileW,
-// MoveFileExW with MOVEFILE_WRITE_THROUGH, SHLoadImageFile), never waited on.
+// refused with ERROR_ACCESS_DENIED by every call that would open it (streams, CreateFileW,
+// CopyFileW, MoveFileExW with MOVEFILE_WRITE_THROUGH, SHLoadImageFile), never waited on.
 #pragma once
 
 #include <ce/module.h>  // GetModuleFileNameW, the program's own file name
