@@ -12,7 +12,8 @@ namespace handheld::programs {
 void TodayLog(const std::u16string& text) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    FILE* log = _wfopen(kTodayLogFile, u"a");
+    // A file of the Linux side (UTF-8, LF line ends), so appended in binary mode.
+    FILE* log = _wfopen(kTodayLogFile, u"ab");
     if (log == nullptr) return;
     std::fprintf(log, "%02u:%02u:%02u %s\n", now.wHour, now.wMinute, now.wSecond,
                  ce::ToUtf8(text).c_str());

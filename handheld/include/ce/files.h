@@ -95,7 +95,8 @@ extern "C" {
 // - the diagnostic logs ("\SV_ZuroClient.txt", "\SV_Monitor.txt", "\SV_Zuro.txt",
 //   "\SV_Vistrel.txt", and the telephony library's "\parlinkdll.txt") are files of the Linux
 //   side, UTF-8 with the LF line ends of their line formats: appended with "ab";
-// - the help pages are read by the browser stand-in with "rb".
+// - the help pages are read by the browser stand-in with "rb", and the Today screen's own log
+//   ("\today.log") is appended with "ab" as the product's logs are.
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 
 // Lists the entries of one folder matching the last part of the pattern: "*" or "*.*" (all
