@@ -33,6 +33,13 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// "U+00E9" for messages.
+std::string CodePoint(char32_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return code;
+}
+
 // A refused name in words: which limit or which character.
 std::string Describe(const NameError& error, const char* what, size_t maxChars) {
     switch (error.kind) {
@@ -40,11 +47,8 @@ std::string Describe(const NameError& error, const char* what, size_t maxChars) 
             return std::string(what) + " longer than " + std::to_string(maxChars) + " characters";
         case NameError::kTooDeep:
             return "key deeper than " + std::to_string(kMaxKeyDepth) + " levels";
-        case NameError::kBadCharacter: {
-            char unit[8];
-            std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(error.character));
-            return std::string(what) + " holds the character U+" + unit;
-        }
+        case NameError::kBadCharacter:
+            return std::string(what) + " holds the character " + CodePoint(error.character);
         case NameError::kNone:
             break;
     }
@@ -62,9 +66,7 @@ std::string CharacterAt(std::string_view text, size_t pos) {
     char32_t c = units.empty() ? 0xFFFD : units[0];
     if (units.size() == 2 && c >= 0xD800 && c <= 0xDBFF)
         c = 0x10000 + ((c - 0xD800) << 10) + (units[1] - 0xDC00);
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return code;
+    return CodePoint(c);
 }
 
 // Where a and b first differ (the length of the shorter when one begins the other).
