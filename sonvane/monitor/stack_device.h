@@ -20,3 +20,7 @@ DWORD StackCloseConnection(WORD connection);                     // code 51
 DWORD StackListHandles(DWORD room, WORD* handles, DWORD* count);
 // Code 52: up to room entries; 122 with count above room when the room is too small.
 DWORD StackListConnections(DWORD room, BTD_CONNECTION* entries, DWORD* count);
+
+// Closes the device and forgets it, so the next operation opens it again. The monitor keeps
+// its handle for its whole life; tests that move to another device use this.
+void CloseStackDevice();

@@ -6,6 +6,7 @@
 #include "monitor_sleep.h"
 #include "paired_devices.h"
 #include "registry_values.h"
+#include "stack_device.h"
 #include "support/device_files.h"
 
 #include <ce/handheld.h>
@@ -115,6 +116,7 @@ void MonitorTest::SetUp() {
     sonvanetest::WriteKeyNamedStrings(device_, INSTALL_FOLDER);
 
     ResetMonitorState();
+    CloseStackDevice();
     InitMonitorStatics();
     SetDebugLogFile(DEBUG_LOG_FILE_MONITOR);
     SetDebugSwitch(1);
