@@ -190,6 +190,15 @@ bool AutomationClient::SetFocus(uint32_t hwnd) {
     return RequestResult<MessageId::SetInputState>(request, result);
 }
 
+bool AutomationClient::SetMenuBarOwner(uint32_t bar, uint32_t owner, bool wanted,
+                                       proto::Result& result) {
+    auto request = proto::Zeroed<proto::MenuBarOwner>();
+    request.bar = bar;
+    request.owner = owner;
+    request.wanted = wanted ? 1 : 0;
+    return RequestResult<MessageId::MenuBarOwner>(request, result);
+}
+
 bool AutomationClient::EventWaiters(std::u16string_view name, size_t& count) {
     auto query = proto::Zeroed<proto::EventQuery>();
     if (!proto::Fits(query.name, name)) return false;

@@ -79,23 +79,6 @@ class AutomationClient {
                           std::string& error);
     bool connected() const { return fd_ >= 0; }
 
-    // A request and its answer, of the type its catalogue row names; false when the server is
-    // gone or refused it.
-    template <proto::MessageId Id>
-    requires proto::kIsRequest<Id>
-    bool Request(const typename proto::PayloadOf<Id>::Type& payload, proto::AnswerOf<Id>& answer) {
-        uint32_t seq = ++seq_;
-        proto::Frame frame;
-        return RequestPacket(proto::Pack<Id>(seq, payload), seq, frame) &&
-               proto::ReadAnswer<Id>(frame, answer);
-    }
-    // A request answered by a Result; false when the server is gone.
-    template <proto::MessageId Id>
-    requires(proto::kAnswerOf<Id> == proto::MessageId::Result) bool RequestResult(
-        const typename proto::PayloadOf<Id>::Type& payload, proto::Result& result) {
-        return Request<Id>(payload, result);
-    }
-
     std::vector<WindowSummary> Windows();
     std::vector<ProcessSummary> Processes();
     // The first top-level window of the class (and title, when given), or 0.
@@ -112,6 +95,10 @@ class AutomationClient {
                      proto::Result& result);
     // Moves the focus to hwnd; false when the server is gone.
     bool SetFocus(uint32_t hwnd);
+    // Says that bar is the soft-key bar of owner (shown with it when wanted), as a program's
+    // SHCreateMenuBar does; the device takes it only from the connection that made the bar.
+    // false when the server is gone; result: 1, or 0 and the error number.
+    bool SetMenuBarOwner(uint32_t bar, uint32_t owner, bool wanted, proto::Result& result);
     // How many threads wait on the named event now; false when the server is gone.
     bool EventWaiters(std::u16string_view name, size_t& count);
     // The Bluetooth radio's mode (BthGetMode) and switching it (BthSetMode): value and error as
@@ -134,6 +121,24 @@ class AutomationClient {
     bool MapScreen(ScreenMapping& out, std::string& error);
 
   private:
+    // Every request goes through these, so that only this class builds frames: a request and
+    // its answer, of the type its catalogue row names; false when the server is gone or
+    // refused it.
+    template <proto::MessageId Id>
+    requires proto::kIsRequest<Id>
+    bool Request(const typename proto::PayloadOf<Id>::Type& payload, proto::AnswerOf<Id>& answer) {
+        uint32_t seq = ++seq_;
+        proto::Frame frame;
+        return RequestPacket(proto::Pack<Id>(seq, payload), seq, frame) &&
+               proto::ReadAnswer<Id>(frame, answer);
+    }
+    // A request answered by a Result; false when the server is gone.
+    template <proto::MessageId Id>
+    requires(proto::kAnswerOf<Id> == proto::MessageId::Result) bool RequestResult(
+        const typename proto::PayloadOf<Id>::Type& payload, proto::Result& result) {
+        return Request<Id>(payload, result);
+    }
+
     bool Greet(const std::string& deviceRoot, const std::u16string_view* program,
                std::string& error);
     bool RequestPacket(const proto::Packet& packet, uint32_t seq, proto::Frame& answer);

@@ -1,6 +1,5 @@
 // The server composites the screen again only when something it shows changed: here the
 // minute of its clock (injected), while requests that change nothing leave the frame alone.
-#include "protocol/transport.h"
 #include "automation/automation_client.h"
 #include "server/device_server.h"
 
@@ -14,7 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using proto::MessageId;
 
 TEST(ScreenRecomposite, OnlyANewMinuteOrAChangeMakesANewFrame) {
     std::string pattern = (fs::temp_directory_path() / "recomposite-XXXXXX").string();
@@ -41,10 +39,7 @@ TEST(ScreenRecomposite, OnlyANewMinuteOrAChangeMakesANewFrame) {
         uint64_t first = frameNow();
         ASSERT_GE(first, 1u);
 
-        auto reg = proto::Zeroed<proto::RegisterMessage>();
-        proto::SetText(reg.name, u"changes.nothing");
-        proto::Result result{};
-        ASSERT_TRUE(client.RequestResult<MessageId::RegisterMessage>(reg, result));
+        ASSERT_NE(client.RegisterMessage(u"changes.nothing"), 0u);
         EXPECT_EQ(frameNow(), first);
 
         seconds += 5;  // the same minute (the start is 20 seconds into one)

@@ -333,13 +333,8 @@ TEST_F(ShellTest, OnlyABarsOwnProgramCanSayWhoseBarItIs) {
         {"no window at all", 0, 0},
     };
     for (const Case& c : cases) {
-        auto request = proto::Zeroed<proto::MenuBarOwner>();
-        request.bar = c.bar;
-        request.owner = c.owner;
-        request.wanted = 0;
         proto::Result result{};
-        ASSERT_TRUE(visitor.RequestResult<proto::MessageId::MenuBarOwner>(request, result))
-            << c.what;
+        ASSERT_TRUE(visitor.SetMenuBarOwner(c.bar, c.owner, false, result)) << c.what;
         EXPECT_EQ(result.value, 0) << c.what;
         EXPECT_EQ(result.error, static_cast<uint32_t>(ERROR_INVALID_WINDOW_HANDLE)) << c.what;
     }
