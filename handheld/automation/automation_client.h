@@ -4,7 +4,7 @@
 #pragma once
 
 #include "protocol/codec.h"
-#include "protocol/screen_image.h"
+#include "protocol/screen_image_layout.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "device_start.h"
 
 #include "automation/automation_client.h"
-#include "device_image.h"
+#include "installer.h"
 
 #include <ce/handheld.h>
 #include <ce/wstring.h>

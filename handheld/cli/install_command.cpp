@@ -2,7 +2,7 @@
 // keys into the device and runs Primset there. Prints
 // {"root":..,"installed":[device paths],"items":"Items_qvga"|"Items_vga"}.
 #include "command.h"
-#include "device_image.h"
+#include "installer.h"
 
 #include <ce/handheld.h>
 

@@ -2,9 +2,9 @@
 // started by run in the background), stop, start, ps and windows.
 #include "automation/automation_client.h"
 #include "command.h"
-#include "device_image.h"
 #include "device_screen.h"
 #include "device_start.h"
+#include "installer.h"
 #include "server/device_server.h"
 
 #include <ce/handheld.h>

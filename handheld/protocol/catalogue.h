@@ -290,7 +290,7 @@ struct DisplayState {
     uint32_t unused;
 };
 
-// Answer to MapScreen, with the screen image's memfd attached (see screen_image.h).
+// Answer to MapScreen, with the screen image's memfd attached (see screen_image_layout.h).
 struct ScreenMapped {
     int32_t width;
     int32_t height;

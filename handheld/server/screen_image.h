@@ -1,9 +1,9 @@
 // The screen image the server owns: a memfd with a ScreenImageHeader and the pixels (see
-// protocol/screen_image.h), mapped writable here and handed read-only to whoever maps it.
+// protocol/screen_image_layout.h), mapped writable here and handed read-only to whoever maps it.
 #pragma once
 
 #include "protocol/catalogue.h"
-#include "protocol/screen_image.h"
+#include "protocol/screen_image_layout.h"
 #include "server/compositor.h"
 
 #include <cstddef>

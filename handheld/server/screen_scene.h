@@ -5,7 +5,7 @@
 #pragma once
 
 #include "server/compositor.h"
-#include "server/window_surfaces.h"
+#include "server/surface_mappings.h"
 #include "server/window_table.h"
 
 #include <sys/types.h>
@@ -26,7 +26,7 @@ struct DisplayRequests {
 
 struct SceneInputs {
     const WindowTable& windows;
-    const WindowSurfaces& surfaces;
+    const SurfaceMappings& surfaces;
     const DisplayRequests& display;
     uint32_t foreground;
     int screenWidth;

@@ -17,7 +17,7 @@
 #include "server/process_table.h"
 #include "server/screen_image.h"
 #include "server/screen_scene.h"
-#include "server/window_surfaces.h"
+#include "server/surface_mappings.h"
 #include "server/window_table.h"
 
 #include <cstdint>
@@ -67,7 +67,7 @@ struct ServerParts {
     // The screen: window surfaces, what processes ask of it, and the composited image, made
     // again at most once per loop iteration and only when something shown has changed.
     int screenWidth = 0;
-    WindowSurfaces surfaces;
+    SurfaceMappings surfaces;
     DisplayRequests display;
     ScreenImage screen;
     bool screenDirty = true;

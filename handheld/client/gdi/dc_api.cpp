@@ -4,7 +4,7 @@
 #include <ce/handheld.h>
 
 #include "gdi/device_context.h"
-#include "gdi/window_surface.h"
+#include "gdi/window_dc.h"
 
 using namespace ce::gdi;
 

@@ -5,7 +5,7 @@
 
 #include "gdi/gdi_object.h"
 #include "gdi/raster.h"
-#include "gdi/window_surface.h"
+#include "gdi/window_dc.h"
 
 namespace ce::gdi {
 

@@ -1,11 +1,11 @@
 // Messages: sending, posting and broadcasting, the thread's queue and its retrieval order
 // (sent, posted, input, WM_QUIT, WM_PAINT, WM_TIMER), translation and dispatch.
 #include "device/device_internal.h"
-#include "window/paint.h"
 #include "server_link/thread_link.h"
+#include "window/owned_surfaces.h"
+#include "window/paint.h"
 #include "window/timers.h"
 #include "window/window_records.h"
-#include "window/window_surfaces.h"
 
 #include <ce/window.h>
 #include <ce/wstring.h>

@@ -2,7 +2,7 @@
 // BeginPaint/EndPaint and the windows waiting for WM_PAINT.
 #include "window/paint.h"
 
-#include "gdi/window_surface.h"
+#include "gdi/window_dc.h"
 #include "server_link/thread_link.h"
 #include "window/window_records.h"
 

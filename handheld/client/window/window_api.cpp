@@ -1,9 +1,9 @@
 // Window classes and windows: creation, destruction, values, text and geometry.
-#include "shell/cursor_state.h"
 #include "server_link/thread_link.h"
+#include "shell/cursor_state.h"
+#include "window/owned_surfaces.h"
 #include "window/timers.h"
 #include "window/window_records.h"
-#include "window/window_surfaces.h"
 
 #include <ce/controls.h>
 #include <ce/handheld.h>

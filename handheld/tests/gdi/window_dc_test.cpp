@@ -4,7 +4,7 @@
 
 #include <ce/gdi.h>
 
-#include "../../client/gdi/window_surface.h"
+#include "../../client/gdi/window_dc.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // What an installation lays into a device and in which order: the pieces and where they come
 // from, the checks before anything is written, the copying, the install keys, Primset, and the
 // check of what Primset left.
-#include "device_image.h"
+#include "installer.h"
 
 #include "command.h"
 #include "file_laying.h"

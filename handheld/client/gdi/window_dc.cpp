@@ -1,5 +1,5 @@
 // Window and screen device contexts over the surfaces a provider lends.
-#include "gdi/window_surface.h"
+#include "gdi/window_dc.h"
 
 #include "gdi/device_context.h"
 

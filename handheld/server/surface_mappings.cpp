@@ -1,5 +1,5 @@
-// WindowSurfaces: checking and mapping the memfds clients attach.
-#include "server/window_surfaces.h"
+// SurfaceMappings: checking and mapping the memfds clients attach.
+#include "server/surface_mappings.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -7,12 +7,12 @@
 
 namespace handheld {
 
-WindowSurfaces::~WindowSurfaces() {
+SurfaceMappings::~SurfaceMappings() {
     for (auto& [hwnd, mapping] : mappings_) munmap(mapping.address, mapping.length);
 }
 
-bool WindowSurfaces::Attach(uint32_t hwnd, int width, int height, int stride, int fd,
-                            std::string& why) {
+bool SurfaceMappings::Attach(uint32_t hwnd, int width, int height, int stride, int fd,
+                             std::string& why) {
     size_t needed = static_cast<size_t>(stride) * static_cast<size_t>(height);
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -44,12 +44,12 @@ bool WindowSurfaces::Attach(uint32_t hwnd, int width, int height, int stride, in
     return true;
 }
 
-PixelView WindowSurfaces::Find(uint32_t hwnd) const {
+PixelView SurfaceMappings::Find(uint32_t hwnd) const {
     auto it = mappings_.find(hwnd);
     return it == mappings_.end() ? PixelView{} : it->second.view;
 }
 
-void WindowSurfaces::Remove(uint32_t hwnd) {
+void SurfaceMappings::Remove(uint32_t hwnd) {
     auto it = mappings_.find(hwnd);
     if (it == mappings_.end()) return;
     munmap(it->second.address, it->second.length);

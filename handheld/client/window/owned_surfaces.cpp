@@ -1,8 +1,8 @@
 // Window surfaces: memfds in 32-bit BGRX (stride width * 4), sealed against shrinking so the
 // server may map them safely, and the provider that lends them to window DCs.
-#include "window/window_surfaces.h"
+#include "window/owned_surfaces.h"
 
-#include "gdi/window_surface.h"
+#include "gdi/window_dc.h"
 #include "protocol/catalogue.h"
 #include "server_link/thread_link.h"
 #include "window/window_records.h"

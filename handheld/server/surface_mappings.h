@@ -13,12 +13,12 @@
 
 namespace handheld {
 
-class WindowSurfaces {
+class SurfaceMappings {
   public:
-    WindowSurfaces() = default;
-    ~WindowSurfaces();
-    WindowSurfaces(const WindowSurfaces&) = delete;
-    WindowSurfaces& operator=(const WindowSurfaces&) = delete;
+    SurfaceMappings() = default;
+    ~SurfaceMappings();
+    SurfaceMappings(const SurfaceMappings&) = delete;
+    SurfaceMappings& operator=(const SurfaceMappings&) = delete;
 
     // Maps fd (which the caller keeps and closes) as hwnd's surface; false with the reason when
     // the descriptor is unusable. The size fields are assumed already range-checked.
