@@ -2,6 +2,7 @@
 #include "app_entry.h"
 
 #include "debug_log.h"
+#include "install_names.h"
 #include "main_state.h"
 #include "message_boxes.h"
 #include "messages.h"
@@ -38,9 +39,9 @@ int RunMain(HINSTANCE instance) {
 
     g_Main.instance = instance;
     CopyPath(g_Main.settingsPath,
-             MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", u"config.dat"));
+             MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", SETTINGS_FILE));
     CopyPath(g_Main.shellPath,
-             MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", u"shell.dat"));
+             MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", SHELL_FILE));
 
     int width = 0;
     int height = 0;

@@ -4,6 +4,7 @@
 #include "menu_builder.h"
 
 #include "debug_log.h"
+#include "install_names.h"
 #include "link_control.h"
 #include "monitor_state.h"
 #include "paired_devices.h"
@@ -187,7 +188,7 @@ void RefreshContent() {
     // and is written back.
     SettingsRecord settings = CurrentSettings();
     LoadConfig(&settings,
-               MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", MONITOR_CONFIG_FILE));
+               MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", SETTINGS_FILE));
     PublishSettings(settings);
 
     std::memset(&g_Shell, 0, sizeof(g_Shell));
@@ -195,7 +196,7 @@ void RefreshContent() {
     CO_AddItems(&g_Shell);
 
     DebugLog(u"+Saving g_Shell structure");
-    CFG_SaveShell(MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", MONITOR_SHELL_FILE),
+    CFG_SaveShell(MakeInstallPath(&g_InstallFolder, SONVANE_REGISTRY_KEY, u"", SHELL_FILE),
                   &g_Shell);
 
     DebugLog(u"+Informing client to refresh, if ready");

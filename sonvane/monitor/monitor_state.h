@@ -40,10 +40,6 @@ extern InstallFolder g_InstallFolder;
 extern CStrings g_Strings;
 extern MonitorMessages g_Messages;
 
-// The monitor's product key and the names of its files.
-inline constexpr WCHAR MONITOR_CONFIG_FILE[] = u"config.dat";
-inline constexpr WCHAR MONITOR_SHELL_FILE[] = u"shell.dat";
-
 // The static initialisation of the program, in its fixed order: the program folder, the string
 // table from the install folder, the registered message numbers. The program runs it before
 // its entry point; tests run it once their device exists.

@@ -1,6 +1,8 @@
 // The install folder holder and path joining.
 #include "install_folder.h"
 
+#include "install_names.h"
+
 #include <ce/files.h>
 #include <ce/registry.h>
 
@@ -42,7 +44,7 @@ void ReadInstallFolder(InstallFolder* holder, const WCHAR* key) {
     WCHAR value[MAX_PATH] = {};
     DWORD type = 0;
     DWORD size = sizeof(value);
-    LONG status = RegQueryValueExW(opened, u"InstallPath", nullptr, &type,
+    LONG status = RegQueryValueExW(opened, INSTALL_PATH_VALUE, nullptr, &type,
                                    reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(opened);
     if (status != ERROR_SUCCESS || type != REG_SZ) return;

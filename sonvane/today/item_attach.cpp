@@ -2,6 +2,7 @@
 #include "item_attach.h"
 
 #include "debug_log.h"
+#include "install_names.h"
 #include "item_window.h"
 #include "messages.h"
 #include "registry_values.h"
@@ -70,9 +71,9 @@ BOOL ProcessAttach(HINSTANCE module) {
              static_cast<int>(version.dwMinorVersion));
 
     CopyPath(g_Today.configPath,
-             MakeInstallPath(&g_InstallFolder, TODAY_REGISTRY_KEY, u"", u"config.dat"));
+             MakeInstallPath(&g_InstallFolder, TODAY_REGISTRY_KEY, u"", SETTINGS_FILE));
     CopyPath(g_Today.shellPath,
-             MakeInstallPath(&g_InstallFolder, TODAY_REGISTRY_KEY, u"", u"shell.dat"));
+             MakeInstallPath(&g_InstallFolder, TODAY_REGISTRY_KEY, u"", SHELL_FILE));
     LoadPictures();
     return registered ? TRUE : FALSE;
 }
