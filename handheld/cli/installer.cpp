@@ -1,11 +1,12 @@
-// What an installation lays into a device and in which order: the pieces and where they come
-// from, the checks before anything is written, the copying, the install keys, Primset, and the
-// check of what Primset left.
+// Laying an installation into a device in the order of its layout (install_layout.h): the
+// checks before anything is written, the copying, the install keys, Primset, and the check of
+// what Primset left.
 #include "installer.h"
 
 #include "command.h"
 #include "file_laying.h"
 #include "install_keys.h"
+#include "install_layout.h"
 
 #include <ce/handheld.h>
 #include <ce/registry.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -32,12 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char16_t* kInstallFolder = u"\\Program Files\\Sonvane";
-constexpr const char16_t* kWindowsFolder = u"\\Windows";
-constexpr const char* kArtworkSets[] = {"Items_qvga", "Items_vga"};
-// Files the programs open by name; a build without them is incomplete.
-constexpr const char* kNamedArtwork[] = {"000.gif", "icon.gif", "tvf.jpg"};
-constexpr const char* kNamedSounds[] = {"acr.wav", "asms.wav", "icc.wav", "icr.wav", "spka.wav"};
 constexpr const char16_t* kProductKey = u"Software\\Kavrel\\Sonvane";
 // Primset renames a folder and deletes another, create makes a few folders; a program that
 // takes far longer than that hangs.
@@ -45,18 +41,10 @@ constexpr auto kProgramTimeLimit = std::chrono::seconds(60);
 
 // One file of the installation: where the build or the repository holds it and where it goes.
 struct Piece {
-    fs::path source;
+    LayoutSource source;
     std::u16string folder;  // device folder
     std::string name;       // file name on the device
     bool required;
-};
-
-// The files of one folder that go into a device folder (strings, help pages, sounds).
-struct FolderPieces {
-    fs::path source;
-    std::string prefix;     // names must start with this
-    std::string extension;  // and end with this
-    std::u16string folder;
 };
 
 std::u16string Join(const std::u16string& folder, const std::string& name) {
@@ -68,32 +56,35 @@ std::string BuildHint(const std::string& buildDir) {
            " --target main zuro Primset data_artwork data_sounds";
 }
 
-// The built programs: required ones, then those that may not be built yet.
-std::vector<Piece> ProgramPieces(const fs::path& build) {
-    const fs::path primsetPlain = build / "sonvane/primset/Primset";
-    const fs::path primsetExe = build / "sonvane/primset/Primset.exe";
-    std::error_code ec;
-    const fs::path primset = fs::exists(primsetExe, ec) ? primsetExe : primsetPlain;
-    std::vector<Piece> pieces = {
-        {build / "sonvane/main/main.exe", kInstallFolder, "main.exe", true},
-        {build / "sonvane/zuro/zuro.dll", kInstallFolder, "zuro.dll", true},
-        {primset, kInstallFolder, "Primset.exe", true},
-        {build / "sonvane/monitor/SVMonitor.exe", kInstallFolder, "SVMonitor.exe", false},
-        {build / "sonvane/parlink/ParlinkDll.dll", kInstallFolder, "ParlinkDll.dll", false},
-        {build / "sonvane/today/Sonvane.dll", kInstallFolder, "Sonvane.dll", false},
-    };
-    // today.exe, the Today screen, is laid once the platform programs include it.
-    for (const char* program :
-         {"iexplore.exe", "ctlpnl.exe", "bthbond.exe", "wmplayer.exe", "today.exe"})
-        pieces.push_back({build / "handheld/programs" / program, kWindowsFolder, program, false});
+// How to get a missing source: build it, or point at the repository's data.
+std::string MissingHint(const LayoutSource& source, const std::string& buildDir) {
+    return source.built ? BuildHint(buildDir)
+                        : " (set HANDHELD_DATA_DIR to the repository's data folder)";
+}
+
+// The programs: each from the first of its sources that exists (the last when none does, so
+// that a missing one is named).
+std::vector<Piece> ProgramPieces(const InstallLayout& layout) {
+    std::vector<Piece> pieces;
+    for (const LayoutProgram& program : layout.programs) {
+        const LayoutSource* chosen = &program.sources.back();
+        std::error_code ec;
+        for (const LayoutSource& source : program.sources) {
+            if (fs::exists(source.path, ec)) {
+                chosen = &source;
+                break;
+            }
+        }
+        pieces.push_back({*chosen, program.folder, program.name, program.required});
+    }
     return pieces;
 }
 
 // The files of a folder that match, sorted; empty when there are none (or no folder).
-std::vector<Piece> FilesOf(const FolderPieces& from) {
+std::vector<Piece> FilesOf(const LayoutFiles& from) {
     std::vector<Piece> pieces;
     std::error_code ec;
-    for (fs::directory_iterator it(from.source, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(from.source.path, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!it->is_regular_file(ec) || name.size() < from.prefix.size() + from.extension.size())
             continue;
@@ -101,7 +92,7 @@ std::vector<Piece> FilesOf(const FolderPieces& from) {
             name.compare(name.size() - from.extension.size(), from.extension.size(),
                          from.extension) != 0)
             continue;
-        pieces.push_back({it->path(), from.folder, name, true});
+        pieces.push_back({{it->path(), from.source.built}, from.folder, name, true});
     }
     std::sort(pieces.begin(), pieces.end(),
               [](const Piece& a, const Piece& b) { return a.name < b.name; });
@@ -205,8 +196,11 @@ int RunAndWait(const std::string& hostPath, const std::vector<std::string>& argu
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool RunPrimset(std::string& error) {
-    const std::u16string devicePath = Join(kInstallFolder, "Primset.exe");
+// Runs Primset from where the layout lays it.
+bool RunPrimset(const InstallLayout& layout, std::string& error) {
+    std::u16string devicePath;
+    for (const LayoutProgram& program : layout.programs)
+        if (program.name == kPrimsetName) devicePath = Join(program.folder, program.name);
     std::string hostPath;
     if (!MapOrFail(devicePath, hostPath, error)) return false;
     std::string runError;
@@ -223,76 +217,49 @@ bool RunPrimset(std::string& error) {
     return true;
 }
 
+// The "Items" folder Primset makes beside the artwork sets.
+std::u16string ItemsFolder(const InstallLayout& layout) {
+    return Join(layout.artwork.front().folder, "Items");
+}
+
 // Which set Primset kept as "Items": the one whose files "Items" holds. The sets are told apart
-// by the first file that differs between them.
-bool KeptArtworkSet(const fs::path& artworkSource, const fs::path& installFolder, std::string& kept,
-                    std::string& error) {
+// by the first file in which only one of them matches "Items".
+bool KeptArtworkSet(const InstallLayout& layout, std::string& kept, std::string& error) {
     std::string itemsHost;
-    if (!MapOrFail(Join(kInstallFolder, "Items"), itemsHost, error)) return false;
+    if (!MapOrFail(ItemsFolder(layout), itemsHost, error)) return false;
     std::error_code ec;
     if (!fs::is_directory(itemsHost, ec)) {
-        error = "Primset left no Items folder in " + installFolder.string();
+        std::string folderHost;
+        if (!MapOrFail(layout.artwork.front().folder, folderHost, error)) return false;
+        error = "Primset left no Items folder in " + folderHost;
         return false;
     }
-    for (const char* set : kArtworkSets) {
+    for (const LayoutArtwork& set : layout.artwork) {
         std::string leftHost;
-        if (!MapOrFail(Join(kInstallFolder, set), leftHost, error)) return false;
+        if (!MapOrFail(Join(set.folder, set.name), leftHost, error)) return false;
         if (fs::exists(leftHost, ec)) {
-            error = std::string("Primset left the artwork set ") + set + " in place";
+            error = "Primset left the artwork set " + set.name + " in place";
             return false;
         }
     }
-    const fs::path low = artworkSource / kArtworkSets[0], high = artworkSource / kArtworkSets[1];
     std::vector<fs::path> names;
-    for (fs::directory_iterator it(low, ec), end; !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(layout.artwork.front().source.path, ec), end; !ec && it != end;
+         it.increment(ec))
         names.push_back(it->path().filename());
     std::sort(names.begin(), names.end());
     for (const fs::path& name : names) {
-        if (SameContent(low / name, high / name)) continue;
-        if (SameContent(low / name, fs::path(itemsHost) / name)) {
-            kept = kArtworkSets[0];
+        std::vector<const LayoutArtwork*> matching;
+        for (const LayoutArtwork& set : layout.artwork)
+            if (SameContent(set.source.path / name, fs::path(itemsHost) / name))
+                matching.push_back(&set);
+        if (matching.size() == 1) {
+            kept = matching.front()->name;
             return true;
         }
-        if (SameContent(high / name, fs::path(itemsHost) / name)) {
-            kept = kArtworkSets[1];
-            return true;
-        }
-        break;
+        if (matching.empty()) break;
     }
-    error = "the Items folder Primset left holds neither artwork set";
+    error = "the Items folder Primset left holds none of the artwork sets";
     return false;
-}
-
-// The built pictures and sounds that the programs open by name.
-bool CheckNamedBuiltData(const fs::path& build, const std::string& buildDir, std::string& error) {
-    std::error_code ec;
-    for (const char* set : kArtworkSets) {
-        for (const char* name : kNamedArtwork) {
-            const fs::path picture = build / "data/artwork" / set / name;
-            if (!fs::is_regular_file(picture, ec)) {
-                error = "missing built artwork " + picture.string() + BuildHint(buildDir);
-                return false;
-            }
-        }
-    }
-    for (const char* name : kNamedSounds) {
-        const fs::path sound = build / "data/sounds" / name;
-        if (!fs::is_regular_file(sound, ec)) {
-            error = "missing built sound " + sound.string() + BuildHint(buildDir);
-            return false;
-        }
-    }
-    return true;
-}
-
-// The folders whose files go into the device as they are: sounds, strings and help pages.
-std::vector<FolderPieces> DataFolders(const fs::path& build, const fs::path& data) {
-    const std::u16string install = kInstallFolder;
-    return {
-        {build / "data/sounds", "", ".wav", install + u"\\sounds"},
-        {data / "strings", "strings.", ".xml", install + u"\\strings"},
-        {data / "help", "", ".html", install + u"\\help"},
-    };
 }
 
 bool DeviceExists(std::string& error) {
@@ -328,66 +295,68 @@ bool InstallIntoDevice(const std::string& buildDir, InstallReport& report, std::
         return false;
     }
     const fs::path data = RepositoryDataDir();
+    InstallLayout layout;
+    if (!ReadInstallLayout(InstallLayoutFile(data), build, data, layout, error)) return false;
 
     // Everything is checked before anything is written.
-    std::vector<Piece> pieces = ProgramPieces(build);
+    std::vector<Piece> pieces = ProgramPieces(layout);
     for (const Piece& piece : pieces) {
-        if (piece.required && !fs::is_regular_file(piece.source, ec)) {
-            error = "missing built file " + piece.source.string() + BuildHint(buildDir);
+        if (piece.required && !fs::is_regular_file(piece.source.path, ec)) {
+            error = "missing built file " + piece.source.path.string() +
+                    MissingHint(piece.source, buildDir);
             return false;
         }
     }
-    if (!CheckNamedBuiltData(build, buildDir, error)) return false;
-    const std::vector<FolderPieces> folders = DataFolders(build, data);
-    for (const FolderPieces& folder : folders) {
+    for (const LayoutSource& needed : layout.needed) {
+        if (!fs::is_regular_file(needed.path, ec)) {
+            error = "missing built file " + needed.path.string() + MissingHint(needed, buildDir);
+            return false;
+        }
+    }
+    for (const LayoutFiles& folder : layout.files) {
         std::vector<Piece> files = FilesOf(folder);
         if (files.empty()) {
-            error = "missing " + (folder.source / ("*" + folder.extension)).string() +
-                    (folder.source.string().rfind(build.string(), 0) == 0
-                         ? BuildHint(buildDir)
-                         : " (set HANDHELD_DATA_DIR to the repository's data folder)");
+            error = "missing " +
+                    (folder.source.path / (folder.prefix + "*" + folder.extension)).string() +
+                    MissingHint(folder.source, buildDir);
             return false;
         }
         pieces.insert(pieces.end(), files.begin(), files.end());
     }
-    const fs::path artwork = build / "data/artwork";
-    const fs::path installKeysFile = data / "registry/install.reg";
     std::string installKeys;
-    if (!ReadWholeFile(installKeysFile, installKeys) || installKeys.empty()) {
-        error = "cannot read the install keys " + installKeysFile.string();
+    if (!ReadWholeFile(layout.keys.path, installKeys) || installKeys.empty()) {
+        error = "cannot read the install keys " + layout.keys.path.string();
         return false;
     }
 
     // The folders, cleared of what an interrupted install left.
-    fs::path installHost, windowsHost;
-    if (!MakeDeviceFolder(kInstallFolder, installHost, error)) return false;
-    if (!MakeDeviceFolder(kWindowsFolder, windowsHost, error)) return false;
-    RemoveLayingLeftovers(installHost);
-    RemoveLayingLeftovers(windowsHost);
-    for (const FolderPieces& folder : folders) {
+    std::set<std::u16string> folders;
+    for (const Piece& piece : pieces) folders.insert(piece.folder);
+    for (const LayoutArtwork& set : layout.artwork) folders.insert(set.folder);
+    for (const std::u16string& folder : folders) {
         fs::path host;
-        if (!MakeDeviceFolder(folder.folder, host, error)) return false;
+        if (!MakeDeviceFolder(folder, host, error)) return false;
         RemoveLayingLeftovers(host);
     }
 
     for (const Piece& piece : pieces) {
-        if (!piece.required && !fs::is_regular_file(piece.source, ec)) continue;
+        if (!piece.required && !fs::is_regular_file(piece.source.path, ec)) continue;
         const std::u16string devicePath = Join(piece.folder, piece.name);
         std::string target;
         if (!MapOrFail(devicePath, target, error)) return false;
-        if (!LayFile(piece.source, target, error)) return false;
+        if (!LayFile(piece.source.path, target, error)) return false;
         report.installed.push_back(ce::ToUtf8(devicePath));
     }
 
-    // Both artwork sets again, whatever Primset made of them last time; the old "Items" goes
-    // only once both are complete, since Primset does not rename over an existing folder.
-    for (const char* set : kArtworkSets) {
+    // Every artwork set again, whatever Primset made of them last time; the old "Items" goes
+    // only once all are complete, since Primset does not rename over an existing folder.
+    for (const LayoutArtwork& set : layout.artwork) {
         std::string target;
-        if (!MapOrFail(Join(kInstallFolder, set), target, error)) return false;
-        if (!LayFolder(artwork / set, target, error)) return false;
+        if (!MapOrFail(Join(set.folder, set.name), target, error)) return false;
+        if (!LayFolder(set.source.path, target, error)) return false;
     }
     std::string itemsHost;
-    if (!MapOrFail(Join(kInstallFolder, "Items"), itemsHost, error)) return false;
+    if (!MapOrFail(ItemsFolder(layout), itemsHost, error)) return false;
     fs::remove_all(itemsHost, ec);
     if (ec) {
         error = "cannot remove the old artwork " + itemsHost + ": " + ec.message();
@@ -395,9 +364,9 @@ bool InstallIntoDevice(const std::string& buildDir, InstallReport& report, std::
     }
 
     if (!ImportInstallKeys(installKeys, error)) return false;
-    if (!RunPrimset(error)) return false;
-    if (!KeptArtworkSet(artwork, installHost, report.items, error)) return false;
-    report.installed.push_back(ce::ToUtf8(Join(kInstallFolder, "Items")));
+    if (!RunPrimset(layout, error)) return false;
+    if (!KeptArtworkSet(layout, report.items, error)) return false;
+    report.installed.push_back(ce::ToUtf8(ItemsFolder(layout)));
     return true;
 }
 
@@ -424,15 +393,20 @@ bool IsSonvaneInstalled() {
 }
 
 bool IsBuildNewerThanDevice(const std::string& buildDir) {
-    const fs::path build = buildDir;
-    std::vector<Piece> pieces = ProgramPieces(build);
-    for (const FolderPieces& folder : DataFolders(build, RepositoryDataDir())) {
+    const fs::path data = RepositoryDataDir();
+    InstallLayout layout;
+    std::string unreadable;
+    // A layout that cannot be read makes the install run, and say what is wrong with it.
+    if (!ReadInstallLayout(InstallLayoutFile(data), buildDir, data, layout, unreadable))
+        return true;
+    std::vector<Piece> pieces = ProgramPieces(layout);
+    for (const LayoutFiles& folder : layout.files) {
         std::vector<Piece> files = FilesOf(folder);
         pieces.insert(pieces.end(), files.begin(), files.end());
     }
     for (const Piece& piece : pieces) {
         std::error_code ec;
-        const auto built = fs::last_write_time(piece.source, ec);
+        const auto built = fs::last_write_time(piece.source.path, ec);
         if (ec) continue;  // not built: nothing newer to lay
         std::string target;
         DWORD code = 0;

@@ -1,6 +1,7 @@
 // Installing Sonvane into a device: laying the built programs, the artwork, sounds, strings and
-// help pages into the device's file system, importing the install keys and running Primset, as
-// the installation package does on the handheld. `handheld install` and `handheld run` use it.
+// help pages into the device's file system where the install layout (data/install/layout.txt)
+// puts them, importing the install keys and running Primset, as the installation package does
+// on the handheld. `handheld install` and `handheld run` use it.
 #pragma once
 
 #include <string>
