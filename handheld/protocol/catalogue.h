@@ -340,6 +340,13 @@ struct MenuBarOwner {
     uint32_t unused;
 };
 
+}  // namespace proto
+
+// The phone's payloads and rows (they use the field types above).
+#include "protocol/phone_messages.h"
+
+namespace proto {
+
 // ---- the catalogue ---------------------------------------------------------------------------
 // X(name, payload struct, way, answer, sender), one row a message, as a .ipc line says it:
 //   way     ToServer (a request or notice of a client), ToClient (an answer or a notice of the
@@ -395,7 +402,8 @@ struct MenuBarOwner {
     X(BthSetMode, BthMode, ToServer, Result, Anyone)              \
     X(SetFault, SetFault, ToServer, Result, Automation)           \
     X(MenuBarOwner, MenuBarOwner, ToServer, Result, Anyone)       \
-    X(TakeFault, TakeFault, ToServer, Result, Anyone)
+    X(TakeFault, TakeFault, ToServer, Result, Anyone)             \
+    CE_PHONE_MESSAGES(X)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload, way, answer, sender) name,
@@ -477,7 +485,8 @@ using AnswerOf = typename AnswerPayload<kAnswerOf<Id>>::Type;
 // Messages that travel with exactly one file descriptor (SCM_RIGHTS); every other message
 // travels with none.
 constexpr bool CarriesFd(MessageId id) {
-    return id == MessageId::AttachSurface || id == MessageId::ScreenMapped;
+    return id == MessageId::AttachSurface || id == MessageId::ScreenMapped ||
+           id == MessageId::LineDataPort;
 }
 
 struct FrameHeader {

@@ -81,6 +81,66 @@ bool Check(const ScreenMapped& p) {
            p.height <= kMaxSurfaceSide && p.stride >= p.width * 4;
 }
 
+// The phone's payloads.
+bool Check(const CallNumber& p) {
+    return Valid(p.number);
+}
+bool Check(const LineDial& p) {
+    return Valid(p.number);
+}
+bool Check(const SmsOpenAsk& p) {
+    return Valid(p.protocol);
+}
+bool Check(const SmsMessage& p) {
+    return Valid(p.recipient) && Valid(p.text);
+}
+bool Check(const LineDeviceCaps& p) {
+    return Valid(p.name);
+}
+bool Check(const LineCallInfo& p) {
+    return Valid(p.callerId) && Valid(p.calledId);
+}
+bool Check(const LineDataPort& p) {
+    return Valid(p.name);
+}
+bool Check(const LineOperator& p) {
+    return Valid(p.longName);
+}
+bool Check(const LineIdentity& p) {
+    return Valid(p.manufacturer) && Valid(p.model) && Valid(p.revision) && Valid(p.serialNumber) &&
+           Valid(p.subscriberNumber);
+}
+bool Check(const PhoneIncoming& p) {
+    return p.flags <= (kCallerIdWithheld | kDataCall) && Valid(p.number);
+}
+bool Check(const PhoneHangup& p) {
+    return p.busy <= 1;
+}
+bool Check(const PhoneDigits& p) {
+    return Valid(p.digits);
+}
+bool Check(const PhoneSetting& p) {
+    return p.which <= kPhoneRingPeriod;
+}
+bool Check(const PhoneDataSend& p) {
+    return p.length <= kMaxDataChunk;
+}
+bool Check(const PhoneData& p) {
+    return p.length <= kMaxDataChunk;
+}
+bool Check(const PhoneState& p) {
+    return Valid(p.operatorName);
+}
+bool Check(const PhoneLineEntry& p) {
+    return Valid(p.name);
+}
+bool Check(const PhoneCallEntry& p) {
+    return Valid(p.number) && Valid(p.digitsSent);
+}
+bool Check(const PhoneSmsEntry& p) {
+    return Valid(p.recipient) && Valid(p.text);
+}
+
 struct Rule {
     size_t size;
     bool (*check)(const void*);

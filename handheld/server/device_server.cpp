@@ -121,6 +121,7 @@ struct DeviceServer::State final : ServerLoop {
         parts.events.ConnectionClosed(id);
         if (connection->greeted() && !connection->automation() &&
             parts.processes.Disconnected(connection->pid()) == 0) {
+            parts.modem.ProcessGone(connection->pid());
             parts.events.ProcessGone(connection->pid());
             if (parts.display.waitCursor.erase(connection->pid()) != 0) parts.screenDirty = true;
         }
@@ -212,13 +213,18 @@ void DeviceServer::Run() {
     State& s = *state_;
     epoll_event ready[64];
     while (!s.stopping) {
+        // The modem's replies and rings that fell due go out before anything else is looked at.
+        s.parts.modem.Advance(Modem::Clock::now());
         NamedEvents::Clock::time_point next;
         int timeout = -1;
-        if (s.parts.events.Expire(NamedEvents::Clock::now(), next)) {
+        auto waitUntil = [&](NamedEvents::Clock::time_point when) {
             auto wait =
-                std::chrono::ceil<std::chrono::milliseconds>(next - NamedEvents::Clock::now());
-            timeout = static_cast<int>(std::max<int64_t>(0, wait.count()));
-        }
+                std::chrono::ceil<std::chrono::milliseconds>(when - NamedEvents::Clock::now());
+            int ms = static_cast<int>(std::max<int64_t>(0, wait.count()));
+            if (timeout < 0 || ms < timeout) timeout = ms;
+        };
+        if (s.parts.events.Expire(NamedEvents::Clock::now(), next)) waitUntil(next);
+        if (auto due = s.parts.modem.NextDue()) waitUntil(*due);
         // The taskbar's clock: look at the time at least once a second.
         if (s.parts.screen.ok() && (timeout < 0 || timeout > 1000)) timeout = 1000;
         int n = epoll_wait(s.epoll, ready, 64, timeout);

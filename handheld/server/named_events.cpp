@@ -74,7 +74,8 @@ bool NamedEvents::Change(pid_t pid, const proto::EventChange& change) {
 void NamedEvents::Release(uint32_t id) {
     auto it = events_.find(id);
     if (it == events_.end() || --it->second.handles > 0) return;
-    byName_.erase(it->second.name);
+    // Events the server made for a process have no name to forget.
+    if (!it->second.name.empty()) byName_.erase(it->second.name);
     events_.erase(it);
 }
 
@@ -143,6 +144,20 @@ bool NamedEvents::Expire(Clock::time_point now, Clock::time_point& next) {
         ++it;
     }
     return any;
+}
+
+uint32_t NamedEvents::CreateFor(pid_t pid) {
+    uint32_t id = nextId_++;
+    events_[id] = Event{u"", true, false, 1};
+    handles_[pid].emplace(id, 0);
+    return id;
+}
+
+void NamedEvents::SetSignalled(uint32_t id, bool signalled) {
+    auto it = events_.find(id);
+    if (it == events_.end()) return;
+    it->second.signalled = signalled;
+    if (signalled) Wake(id);
 }
 
 void NamedEvents::PulseNamed(const std::u16string& name) {

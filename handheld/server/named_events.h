@@ -30,6 +30,11 @@ class NamedEvents {
     // Answers the waits whose time has run out; returns the next deadline, if any.
     bool Expire(Clock::time_point now, Clock::time_point& next);
     size_t WaitersOf(const std::u16string& name) const;
+    // An event without a name that the server makes for a process (a line application's message
+    // event): manual-reset, not signalled, held once by pid, which closes it like any other.
+    uint32_t CreateFor(pid_t pid);
+    // Sets or resets an event on the server's own behalf; nothing for an id no longer held.
+    void SetSignalled(uint32_t id, bool signalled);
     // Pulses the event of that name on the server's own behalf (the Bluetooth stack's change
     // events); nothing happens while no process holds it, as then nobody can be waiting.
     void PulseNamed(const std::u16string& name);

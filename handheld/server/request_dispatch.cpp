@@ -8,6 +8,7 @@
 #include "server/event_requests.h"
 #include "server/fault_requests.h"
 #include "server/message_requests.h"
+#include "server/modem_requests.h"
 #include "server/process_requests.h"
 #include "server/screen_requests.h"
 #include "server/window_requests.h"

@@ -16,6 +16,8 @@ ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int wid
       processes(root),
       radio(RadioModeOfDevice(root), faults,
             [this](const std::u16string& name) { events.PulseNamed(name); }),
+      modem(ce::ReadProfileAt(root).phoneModule, Modem::Clock::now(),
+            [this](uint32_t event, bool signalled) { events.SetSignalled(event, signalled); }),
       screenWidth(width) {}
 
 void ServerParts::WindowsGone(const std::vector<uint32_t>& gone) {

@@ -1,8 +1,8 @@
 // The parts of the device server that its requests act on: the shared pieces of the device
-// (windows, routing, focus, input, named events, processes, soft-key bars, the Bluetooth radio)
-// and the screen (window surfaces, display requests, the composited image). The event loop
-// (device_server.cpp) owns one ServerParts and gives it the few things only the loop can do,
-// through ServerLoop.
+// (windows, routing, focus, input, named events, processes, soft-key bars, the Bluetooth radio,
+// the cellular modem) and the screen (window surfaces, display requests, the composited image).
+// The event loop (device_server.cpp) owns one ServerParts and gives it the few things only the
+// loop can do, through ServerLoop.
 #pragma once
 
 #include "protocol/codec.h"
@@ -13,6 +13,7 @@
 #include "server/input_router.h"
 #include "server/menu_bars.h"
 #include "server/message_router.h"
+#include "server/modem.h"
 #include "server/named_events.h"
 #include "server/process_table.h"
 #include "server/screen_image.h"
@@ -63,6 +64,7 @@ struct ServerParts {
     MenuBars menuBars;
     FaultPlan faults;
     BluetoothRadio radio;
+    Modem modem;
 
     // The screen: window surfaces, what processes ask of it, and the composited image, made
     // again at most once per loop iteration and only when something shown has changed.

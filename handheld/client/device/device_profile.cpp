@@ -275,9 +275,11 @@ std::deque<DeviceProfile> g_profiles;
 bool g_loaded = false;
 unsigned g_loadedGeneration = 0;
 
-DeviceProfile ReadProfileFile() {
+}  // namespace
+
+DeviceProfile ReadProfileAt(const std::string& deviceRoot) {
     DeviceProfile profile;
-    std::string path = DeviceRoot() + "/device.ini";
+    std::string path = deviceRoot + "/device.ini";
     std::ifstream in(path, std::ios::binary);
     if (!in) return profile;  // a device without a profile is the default device
     std::stringstream text;
@@ -291,8 +293,6 @@ DeviceProfile ReadProfileFile() {
     }
     return parsed;
 }
-
-}  // namespace
 
 bool ParseProfile(const std::string& text, DeviceProfile& out, std::string& error) {
     DeviceProfile profile;
@@ -350,7 +350,7 @@ const DeviceProfile& Profile() {
     unsigned generation = device::RootGeneration();
     std::lock_guard<std::mutex> lock(g_lock);
     if (!g_loaded || g_loadedGeneration != generation) {
-        g_profiles.push_back(ReadProfileFile());
+        g_profiles.push_back(ReadProfileAt(DeviceRoot()));
         g_loaded = true;
         g_loadedGeneration = generation;
     }
@@ -359,7 +359,7 @@ const DeviceProfile& Profile() {
 
 void ReloadProfile() {
     unsigned generation = device::RootGeneration();
-    DeviceProfile profile = ReadProfileFile();
+    DeviceProfile profile = ReadProfileAt(DeviceRoot());
     std::lock_guard<std::mutex> lock(g_lock);
     g_profiles.push_back(profile);
     g_loaded = true;

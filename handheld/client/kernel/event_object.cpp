@@ -140,6 +140,17 @@ extern "C" void ce_SetNamedObjectBackend(const NamedObjectBackend* backend) {
     ce::kernel::g_backend.store(backend);
 }
 
+extern "C" HANDLE ce_AdoptServerEvent(uint32_t serverHandle) {
+    using namespace ce::kernel;
+    if (g_backend.load() == nullptr) ce_PrepareNamedObjectBackend();
+    const NamedObjectBackend* backend = g_backend.load();
+    if (backend == nullptr || serverHandle == 0) {
+        SetLastError(ERROR_NOT_READY);
+        return nullptr;
+    }
+    return Insert(std::make_shared<RemoteEvent>(backend, serverHandle));
+}
+
 extern "C" HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState,
                                LPCWSTR name) {
     using namespace ce::kernel;

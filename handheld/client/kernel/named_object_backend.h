@@ -39,3 +39,8 @@ extern "C" void ce_SetNamedObjectBackend(const NamedObjectBackend* backend);
 // server's backend. So a program whose first server call makes a named event still shares it
 // with the other processes; without a server the event stays inside the process.
 extern "C" void ce_PrepareNamedObjectBackend(void);
+
+// A handle of this process for an event that the device server made for it (the message event
+// of a line application), waited on, signalled and closed through the installed backend; NULL
+// (with the last error set) when no backend is installed.
+extern "C" HANDLE ce_AdoptServerEvent(uint32_t serverHandle);

@@ -129,6 +129,9 @@ struct DeviceProfile {
 // The profile of the current device, read once on first use (ReloadProfile reads it again).
 const DeviceProfile& Profile();
 void ReloadProfile();
+// The profile of the device at deviceRoot (the server's own device); the defaults when it has
+// none, and, with a message on standard error, when it is malformed.
+DeviceProfile ReadProfileAt(const std::string& deviceRoot);
 // Parses profile text; false with a message when a known key has a malformed value.
 bool ParseProfile(const std::string& text, DeviceProfile& out, std::string& error);
 

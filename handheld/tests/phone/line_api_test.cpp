@@ -1,0 +1,290 @@
+// The line, cellular and SMS functions of libce on a device: a program's line follows a call
+// the network starts, the message event stays signalled while messages wait, records of every
+// size, the radio's messages, the SMS outbox, and a device without a phone module.
+#include "server/in_process_device.h"
+#include "server/phone_automation.h"
+
+#include <ce/sms.h>
+#include <ce/tapi.h>
+#include <ce/threads.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using handheld::PhoneAutomation;
+
+constexpr DWORD kWaitMs = 5000;
+
+class LineOnDevice : public ::testing::Test {
+  protected:
+    explicit LineOnDevice(const std::string& profile = "qvga") : device_(profile) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(device_.ok()) << device_.error();
+        std::string error;
+        ASSERT_TRUE(automation_.Connect(device_.root(), error)) << error;
+    }
+    void TearDown() override {
+        if (app_ != 0) {
+            EXPECT_EQ(lineShutdown(app_), 0);
+        }
+    }
+
+    // The program's start: an application with its event, the first line opened as owner.
+    void StartLine() {
+        LINEINITIALIZEEXPARAMS params{};
+        params.dwTotalSize = sizeof params;
+        params.dwOptions = LINEINITIALIZEEXOPTION_USEEVENT;
+        DWORD version = TAPI_CURRENT_VERSION;
+        ASSERT_EQ(lineInitializeEx(&app_, nullptr, nullptr, u"test", &devices_, &version, &params),
+                  0);
+        event_ = params.Handles.hEvent;
+        ASSERT_NE(event_, nullptr);
+        ASSERT_EQ(lineOpen(app_, 0, &line_, TAPI_VERSION2_0, 0, 7,
+                           LINECALLPRIVILEGE_OWNER | LINECALLPRIVILEGE_MONITOR,
+                           LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+                  0);
+    }
+
+    // The next message, as the telephony library takes it: wait on the event, then take one.
+    LINEMESSAGE Next() {
+        LINEMESSAGE m{};
+        EXPECT_EQ(WaitForSingleObject(event_, kWaitMs), WAIT_OBJECT_0);
+        EXPECT_EQ(lineGetMessage(app_, &m, 0), 0);
+        return m;
+    }
+    // Messages up to and including the first one with this identifier.
+    LINEMESSAGE NextOf(DWORD id) {
+        for (int i = 0; i < 32; ++i) {
+            LINEMESSAGE m = Next();
+            if (m.dwMessageID == id) return m;
+        }
+        ADD_FAILURE() << "no message " << id;
+        return LINEMESSAGE{};
+    }
+
+    handheld::InProcessDevice device_;
+    handheld::AutomationClient automation_;
+    PhoneAutomation phone_{automation_};
+    HLINEAPP app_ = 0;
+    HLINE line_ = 0;
+    DWORD devices_ = 0;
+    HANDLE event_ = nullptr;
+};
+
+TEST_F(LineOnDevice, CapabilitiesAnswerTheNeededSizeThenTheName) {
+    StartLine();
+    EXPECT_EQ(devices_, 1u);
+    std::vector<unsigned char> record(292);
+    auto* caps = reinterpret_cast<LINEDEVCAPS*>(record.data());
+    caps->dwTotalSize = 292;
+    ASSERT_EQ(lineGetDevCaps(app_, 0, TAPI_VERSION2_0, 0, caps), 0);
+    EXPECT_EQ(caps->dwBearerModes, DWORD{LINEBEARERMODE_VOICE});
+    EXPECT_EQ(caps->dwMaxRate, 9600u);
+    EXPECT_EQ(caps->dwMediaModes, DWORD{LINEMEDIAMODE_INTERACTIVEVOICE | LINEMEDIAMODE_DATAMODEM});
+    EXPECT_EQ(caps->dwLineNameSize, 0u);
+    ASSERT_GT(caps->dwNeededSize, 292u);
+
+    record.assign(caps->dwNeededSize, 0);
+    caps = reinterpret_cast<LINEDEVCAPS*>(record.data());
+    caps->dwTotalSize = static_cast<DWORD>(record.size());
+    ASSERT_EQ(lineGetDevCaps(app_, 0, TAPI_VERSION2_0, 0, caps), 0);
+    std::u16string name(reinterpret_cast<const char16_t*>(record.data() + caps->dwLineNameOffset),
+                        caps->dwLineNameSize / 2 - 1);
+    EXPECT_EQ(name, u"Cellular Line");
+}
+
+TEST_F(LineOnDevice, AnIncomingCallIsFollowedAnsweredAndEnded) {
+    StartLine();
+    ASSERT_EQ(lineSetStatusMessages(line_, 0x0004058E, LINEADDRESSSTATE_OTHER), 0);
+    ASSERT_EQ(phone_.Incoming(u"+15551234"), 0u);
+
+    LINEMESSAGE offered = NextOf(LINE_CALLSTATE);
+    EXPECT_EQ(offered.dwParam1, DWORD{LINECALLSTATE_OFFERING});
+    EXPECT_EQ(offered.dwCallbackInstance, 7u);
+    HCALL call = offered.hDevice;
+    LINEMESSAGE info = Next();
+    EXPECT_EQ(info.dwMessageID, DWORD{LINE_CALLINFO});
+    EXPECT_EQ(info.dwParam1, DWORD{LINECALLINFOSTATE_CALLERID});
+    LINEMESSAGE ring = Next();
+    EXPECT_EQ(ring.dwMessageID, DWORD{LINE_LINEDEVSTATE});
+    EXPECT_EQ(ring.dwParam1, DWORD{LINEDEVSTATE_RINGING});
+    EXPECT_EQ(ring.hDevice, line_);
+
+    std::vector<unsigned char> record(584);
+    auto* callInfo = reinterpret_cast<LINECALLINFO*>(record.data());
+    callInfo->dwTotalSize = 584;
+    ASSERT_EQ(lineGetCallInfo(call, callInfo), 0);
+    EXPECT_EQ(callInfo->dwMediaMode, DWORD{LINEMEDIAMODE_INTERACTIVEVOICE});
+    EXPECT_EQ(callInfo->dwCallerIDSize, 20u);
+    EXPECT_EQ(std::u16string(
+                  reinterpret_cast<const char16_t*>(record.data() + callInfo->dwCallerIDOffset)),
+              u"+15551234");
+
+    LONG request = lineAnswer(call, nullptr, 0);
+    ASSERT_GT(request, 0);
+    LINEMESSAGE connected = NextOf(LINE_CALLSTATE);
+    EXPECT_EQ(connected.dwParam1, DWORD{LINECALLSTATE_CONNECTED});
+    LINEMESSAGE reply = Next();
+    EXPECT_EQ(reply.dwMessageID, DWORD{LINE_REPLY});
+    EXPECT_EQ(reply.dwParam1, DWORD(request));
+    EXPECT_EQ(reply.dwParam2, 0u);
+
+    ASSERT_EQ(phone_.RemoteHangup(), 0u);
+    LINEMESSAGE ended = Next();
+    EXPECT_EQ(ended.dwParam1, DWORD{LINECALLSTATE_DISCONNECTED});
+    EXPECT_EQ(ended.dwParam2, DWORD{LINEDISCONNECTMODE_NORMAL});
+    EXPECT_EQ(Next().dwParam1, DWORD{LINECALLSTATE_IDLE});
+    EXPECT_EQ(lineDeallocateCall(call), 0);
+    EXPECT_EQ(lineGetCallInfo(call, callInfo), LONG(LINEERR_INVALCALLHANDLE));
+}
+
+TEST_F(LineOnDevice, TheEventStaysSignalledWhileMessagesWait) {
+    StartLine();
+    EXPECT_EQ(WaitForSingleObject(event_, 0), DWORD{WAIT_TIMEOUT});
+    ASSERT_EQ(phone_.Incoming(u"+15551234"), 0u);  // new call, offering, caller id, ring
+    LINEMESSAGE m{};
+    for (int left = 4; left > 0; --left) {
+        ASSERT_EQ(WaitForSingleObject(event_, 0), WAIT_OBJECT_0) << left << " waiting";
+        ASSERT_EQ(lineGetMessage(app_, &m, 0), 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(event_, 0), DWORD{WAIT_TIMEOUT});
+    EXPECT_EQ(lineGetMessage(app_, &m, 0), LONG(LINEERR_OPERATIONFAILED));
+}
+
+TEST_F(LineOnDevice, GetMessageWaitsForTheNextMessage) {
+    StartLine();
+    LINEMESSAGE m{};
+    EXPECT_EQ(lineGetMessage(app_, &m, 20), LONG(LINEERR_OPERATIONFAILED));
+    ASSERT_EQ(lineSetStatusMessages(line_, LINEDEVSTATE_SIGNAL, 0), 0);
+    std::thread network([&] {
+        // A connection of its own: the automation client is not shared between threads.
+        handheld::AutomationClient other;
+        std::string error;
+        ASSERT_TRUE(other.Connect(device_.root(), error));
+        PhoneAutomation(other).Set(proto::kPhoneSignal, 1000);
+    });
+    ASSERT_EQ(lineGetMessage(app_, &m, kWaitMs), 0);
+    network.join();
+    EXPECT_EQ(m.dwMessageID, DWORD{LINE_LINEDEVSTATE});
+    EXPECT_EQ(m.dwParam1, DWORD{LINEDEVSTATE_SIGNAL});
+    EXPECT_EQ(m.dwParam2, 1000u);
+}
+
+TEST_F(LineOnDevice, ALongCallerIdNeedsALargerRecord) {
+    StartLine();
+    const std::u16string number(200, u'7');
+    ASSERT_EQ(phone_.Incoming(number), 0u);
+    HCALL call = NextOf(LINE_CALLSTATE).hDevice;
+    std::vector<unsigned char> record(584);
+    auto* callInfo = reinterpret_cast<LINECALLINFO*>(record.data());
+    callInfo->dwTotalSize = 584;
+    ASSERT_EQ(lineGetCallInfo(call, callInfo), LONG(LINEERR_STRUCTURETOOSMALL));
+    DWORD needed = callInfo->dwNeededSize;
+    EXPECT_EQ(needed, sizeof(LINECALLINFO) + 402u);
+    record.assign(needed, 0);
+    callInfo = reinterpret_cast<LINECALLINFO*>(record.data());
+    callInfo->dwTotalSize = needed;
+    ASSERT_EQ(lineGetCallInfo(call, callInfo), 0);
+    EXPECT_EQ(callInfo->dwCallerIDSize, 402u);
+}
+
+TEST_F(LineOnDevice, RadioSignalOperatorAndIdentity) {
+    StartLine();
+    ASSERT_EQ(phone_.Set(proto::kPhoneRadio, 0), 0u);
+    LINEMESSAGE equip = NextOf(LINE_DEVSPECIFIC);
+    EXPECT_EQ(equip.dwParam1, DWORD{LINE_EQUIPSTATECHANGE});
+    EXPECT_EQ(equip.dwParam2, DWORD{LINEEQUIPSTATE_MINIMUM});
+    DWORD state = 0, support = 0;
+    ASSERT_EQ(lineGetEquipmentState(line_, &state, &support), 0);
+    EXPECT_EQ(state, DWORD{LINEEQUIPSTATE_MINIMUM});
+
+    LONG request = lineSetEquipmentState(line_, LINEEQUIPSTATE_FULL);
+    ASSERT_GT(request, 0);
+    EXPECT_EQ(NextOf(LINE_DEVSPECIFIC).dwParam2, DWORD{LINEEQUIPSTATE_FULL});
+    EXPECT_EQ(NextOf(LINE_REPLY).dwParam1, DWORD(request));
+
+    ASSERT_EQ(phone_.Set(proto::kPhoneSignal, 65535), 0u);
+    LINEDEVSTATUS status{};
+    status.dwTotalSize = 88;
+    ASSERT_EQ(lineGetLineDevStatus(line_, &status), 0);
+    EXPECT_EQ(status.dwSignalLevel, 65535u);
+
+    LINEOPERATOR op{};
+    ASSERT_EQ(lineGetCurrentOperator(line_, &op), 0);
+    EXPECT_EQ(std::u16string(op.lpszLongName), u"Handheld Mobile");
+
+    LINEGENERALINFO fixed{};
+    fixed.dwTotalSize = 52;
+    ASSERT_EQ(lineGetGeneralInfo(line_, &fixed), 0);
+    std::vector<unsigned char> record(fixed.dwNeededSize);
+    auto* info = reinterpret_cast<LINEGENERALINFO*>(record.data());
+    info->dwTotalSize = fixed.dwNeededSize;
+    ASSERT_EQ(lineGetGeneralInfo(line_, info), 0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record.data() +
+                                                               info->dwSubscriberNumberOffset)),
+              u"+15550100");
+}
+
+TEST_F(LineOnDevice, SentTextMessagesReachTheOutbox) {
+    SMS_HANDLE sms = 0;
+    HANDLE ready = nullptr;
+    ASSERT_EQ(SmsOpen(SMS_MSGTYPE_TEXT, SMS_MODE_SEND, &sms, &ready), S_OK);
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(WaitForSingleObject(ready, INFINITE), WAIT_OBJECT_0);  // never blocks
+
+    SMS_ADDRESS to{};
+    to.smsatAddressType = SMSAT_NATIONAL;
+    std::memcpy(to.ptsAddress, u"+15551234", 20);
+    TEXT_PROVIDER_SPECIFIC_DATA provider{};
+    provider.psMessageClass = PS_MESSAGE_CLASS1;
+    const std::u16string text = u"In a meeting";
+    SMS_MESSAGE_ID id = 0;
+    ASSERT_EQ(SmsSendMessage(sms, nullptr, &to, nullptr, reinterpret_cast<const BYTE*>(text.data()),
+                             DWORD(text.size() * 2), reinterpret_cast<const BYTE*>(&provider),
+                             sizeof provider, SMSDE_OPTIMAL, SMS_OPTION_DELIVERY_NONE, &id),
+              S_OK);
+    EXPECT_EQ(id, 1u);
+    EXPECT_EQ(SmsSendMessage(sms, nullptr, &to, nullptr, reinterpret_cast<const BYTE*>(text.data()),
+                             3, reinterpret_cast<const BYTE*>(&provider), sizeof provider,
+                             SMSDE_OPTIMAL, 0, &id),
+              SMS_E_INVALIDDATA);
+    EXPECT_EQ(SmsSendMessage(sms, nullptr, &to, nullptr, nullptr, 0,
+                             reinterpret_cast<const BYTE*>(&provider), 12, SMSDE_OPTIMAL, 0, &id),
+              SMS_E_PROVIDERSPECIFICBUFFERWRONGSIZE);
+    EXPECT_EQ(SmsClose(sms), S_OK);
+    EXPECT_EQ(SmsClose(sms), E_INVALIDARG);
+    CloseHandle(ready);
+
+    std::vector<proto::PhoneSmsEntry> outbox;
+    ASSERT_TRUE(phone_.Outbox(outbox));
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(proto::GetText(outbox[0].recipient), u"+15551234");
+    EXPECT_EQ(proto::GetText(outbox[0].text), u"In a meeting");
+}
+
+class LineWithoutPhone : public LineOnDevice {
+  protected:
+    LineWithoutPhone() : LineOnDevice("nophone") {}
+};
+
+TEST_F(LineWithoutPhone, HasNoLineDevices) {
+    LINEINITIALIZEEXPARAMS params{};
+    params.dwTotalSize = sizeof params;
+    params.dwOptions = LINEINITIALIZEEXOPTION_USEEVENT;
+    DWORD version = TAPI_CURRENT_VERSION;
+    ASSERT_EQ(lineInitializeEx(&app_, nullptr, nullptr, u"test", &devices_, &version, &params), 0);
+    EXPECT_EQ(devices_, 0u);
+    LINEDEVCAPS caps{};
+    caps.dwTotalSize = sizeof caps;
+    EXPECT_EQ(lineGetDevCaps(app_, 0, TAPI_VERSION2_0, 0, &caps), LONG(LINEERR_BADDEVICEID));
+    EXPECT_EQ(phone_.Incoming(u"+15551234"), DWORD{ERROR_INVALID_PARAMETER});
+}
+
+}  // namespace
