@@ -9,16 +9,13 @@
 
 #include <charconv>
 #include <cstdio>
+#include <span>
 
 namespace handheld {
 namespace {
 
-// The error numbers a fault is given by name; any other is given as a number.
-struct ErrorName {
-    const char* name;
-    uint32_t error;
-};
-constexpr ErrorName kErrorNames[] = {
+// The error numbers a fault is given by name in every area; any other is given as a number.
+constexpr FaultError kErrorNames[] = {
     {"ERROR_NOT_READY", ERROR_NOT_READY}, {"ERROR_GEN_FAILURE", ERROR_GEN_FAILURE},
     {"ERROR_BUSY", ERROR_BUSY},           {"ERROR_SERVICE_NOT_ACTIVE", ERROR_SERVICE_NOT_ACTIVE},
     {"ERROR_TIMEOUT", ERROR_TIMEOUT},
@@ -40,14 +37,19 @@ bool ParsePositive(const std::string& text, uint32_t max, uint32_t& value) {
     return true;
 }
 
-bool ParseError(const std::string& text, uint32_t& error) {
-    for (const ErrorName& e : kErrorNames) {
+bool FindError(const std::string& text, std::span<const FaultError> names, uint32_t& error) {
+    for (const FaultError& e : names) {
         if (text == e.name) {
             error = e.error;
             return true;
         }
     }
-    return ParsePositive(text, 0xFFFFFFFF, error);
+    return false;
+}
+
+bool ParseError(const std::string& text, const FaultArea& area, uint32_t& error) {
+    return FindError(text, area.errorNames, error) || FindError(text, kErrorNames, error) ||
+           ParsePositive(text, 0xFFFFFFFF, error);
 }
 
 bool IsOperationOf(const FaultArea& area, const std::string& word) {
@@ -78,7 +80,7 @@ int RunFailCommand(CommandArgs& args, const FaultArea& area) {
         if (args.words.size() != 2 || !IsOperationOf(area, args.words[0])) {
             return Fail(command + " needs: " + Operations(area) + " ERROR [--count N] | clear");
         }
-        if (!ParseError(args.words[1], error)) {
+        if (!ParseError(args.words[1], area, error)) {
             return Fail(command + " " + args.words[0] + ": \"" + args.words[1] +
                         "\" is no error number (a positive number or a name such as "
                         "ERROR_NOT_READY)");

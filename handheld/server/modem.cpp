@@ -112,6 +112,7 @@ int32_t Modem::TakeMessage(pid_t pid, uint32_t app, LineMessage& message) {
 
 int32_t Modem::NegotiateVersion(pid_t pid, uint32_t app, uint32_t deviceId, uint32_t low,
                                 uint32_t high, uint32_t& version) {
+    if (uint32_t error = TakeFault("lineNegotiateAPIVersion")) return static_cast<int32_t>(error);
     if (FindApp(pid, app) == nullptr) return static_cast<int32_t>(LINEERR_INVALAPPHANDLE);
     if (deviceId >= devices_.size()) return static_cast<int32_t>(LINEERR_BADDEVICEID);
     if (low > TAPI_VERSION2_0 || high < TAPI_VERSION2_0) {
@@ -180,6 +181,7 @@ int32_t Modem::Close(pid_t pid, uint32_t line) {
 
 int32_t Modem::SetStatusMessages(pid_t pid, uint32_t line, uint32_t lineStates,
                                  uint32_t addressStates) {
+    if (uint32_t error = TakeFault("lineSetStatusMessages")) return static_cast<int32_t>(error);
     Line* l = FindLine(pid, line);
     if (l == nullptr) return static_cast<int32_t>(LINEERR_INVALLINEHANDLE);
     if (lineStates >= (LINEDEVSTATE_REMOVED << 1)) {

@@ -117,6 +117,56 @@ struct ModemStatus {
     size_t pendingRequests = 0;
 };
 
+// The operations of the modem that the fault plan can make fail (area "phone"): the functions
+// themselves fail at once with the error; "<function>.reply" makes an asynchronous request's
+// reply carry it instead.
+inline constexpr const char* kPhoneOperations[] = {
+    "lineInitializeEx",
+    "lineNegotiateAPIVersion",
+    "lineGetDevCaps",
+    "lineOpen",
+    "lineSetStatusMessages",
+    "lineGetLineDevStatus",
+    "lineMakeCall",
+    "lineMakeCall.reply",
+    "lineAnswer",
+    "lineAnswer.reply",
+    "lineHold",
+    "lineHold.reply",
+    "lineUnhold",
+    "lineUnhold.reply",
+    "lineSwapHold",
+    "lineSwapHold.reply",
+    "lineDrop",
+    "lineDrop.reply",
+    "lineRedirect",
+    "lineRedirect.reply",
+    "lineBlindTransfer",
+    "lineBlindTransfer.reply",
+    "lineGenerateDigits",
+    "lineMonitorDigits",
+    "lineSetCallPrivilege",
+    "lineDeallocateCall",
+    "lineGetCallInfo",
+    "lineGetID",
+    "lineGetEquipmentState",
+    "lineSetEquipmentState",
+    "lineSetEquipmentState.reply",
+    "lineGetRegisterStatus",
+    "lineRegister",
+    "lineRegister.reply",
+    "lineUnregister",
+    "lineUnregister.reply",
+    "lineGetCurrentOperator",
+    "lineGetGeneralInfo",
+    "lineGetMuteState",
+    "lineSetMuteState",
+    "lineSetMuteState.reply",
+    "SmsOpen",
+    "SmsSendMessage",
+    "SmsClose",
+};
+
 class Modem {
   public:
     using Clock = std::chrono::steady_clock;
@@ -210,8 +260,9 @@ class Modem {
     // another call; ERROR_INVALID_PARAMETER: bad number or device.
     static constexpr uint32_t kAnyDevice = 0xFFFFFFFF;
     // mediaMode: LINEMEDIAMODE_INTERACTIVEVOICE, or LINEMEDIAMODE_DATAMODEM for a data call.
+    // call receives the new call's handle.
     uint32_t Incoming(std::u16string_view number, bool callerIdShown, uint32_t deviceId,
-                      uint32_t mediaMode, TimePoint now);
+                      uint32_t mediaMode, TimePoint now, uint32_t* call = nullptr);
     // The withheld caller id of the newest incoming call becomes known.
     uint32_t RevealCallerId();
     // Rings once for the offering call; ERROR_NOT_READY when no call is offered.

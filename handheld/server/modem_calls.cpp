@@ -181,7 +181,7 @@ int32_t Modem::MakeCall(pid_t pid, uint32_t line, std::u16string_view number, ui
             return static_cast<int32_t>(LINEERR_CALLUNAVAIL);
         }
     }
-    if (live + 1 >= kMaxCalls) return static_cast<int32_t>(LINEERR_CALLUNAVAIL);
+    if (live + 1 > kMaxCalls) return static_cast<int32_t>(LINEERR_CALLUNAVAIL);
 
     Call placed;
     placed.handle = NewHandle();
@@ -231,13 +231,8 @@ int32_t Modem::Answer(pid_t pid, uint32_t call, TimePoint now) {
                        std::move(request), "lineAnswer", now);
 }
 
+// Only one call can wait on hold; a second hold fails in its reply.
 int32_t Modem::Hold(pid_t pid, uint32_t call, TimePoint now) {
-    Call* c = FindCall(call);
-    // Only one call can wait on hold.
-    if (c != nullptr && FindView(pid, *c) != nullptr &&
-        CallIn(c->deviceId, LINECALLSTATE_ONHOLD) != nullptr) {
-        return static_cast<int32_t>(LINEERR_INVALCALLSTATE);
-    }
     Request request;
     request.kind = RequestKind::kHold;
     return CallRequest(pid, call, LINECALLSTATE_CONNECTED, true, std::move(request), "lineHold",
@@ -460,7 +455,7 @@ void Modem::CompleteCallRequest(Request& request, int32_t& error) {
 // -----------------------------------------------------------------------------
 
 uint32_t Modem::Incoming(std::u16string_view number, bool callerIdShown, uint32_t deviceId,
-                         uint32_t mediaMode, TimePoint now) {
+                         uint32_t mediaMode, TimePoint now, uint32_t* handle) {
     if (!IsCallerId(number)) return ERROR_INVALID_PARAMETER;
     if (mediaMode != LINEMEDIAMODE_INTERACTIVEVOICE && mediaMode != LINEMEDIAMODE_DATAMODEM) {
         return ERROR_INVALID_PARAMETER;
@@ -475,7 +470,7 @@ uint32_t Modem::Incoming(std::u16string_view number, bool callerIdShown, uint32_
         if (other.state == LINECALLSTATE_OFFERING) return ERROR_BUSY;
         if (other.state != 0 && other.state != LINECALLSTATE_IDLE) ++live;
     }
-    if (live >= kMaxCalls - 1) return ERROR_BUSY;
+    if (live + 1 > kMaxCalls) return ERROR_BUSY;
 
     Call arriving;
     arriving.handle = NewHandle();
@@ -494,6 +489,7 @@ uint32_t Modem::Incoming(std::u16string_view number, bool callerIdShown, uint32_
         RingOnce(call);
         call.nextRing = now + std::chrono::milliseconds(ringPeriodMs_);
     }
+    if (handle != nullptr) *handle = call.handle;
     return 0;
 }
 

@@ -302,9 +302,11 @@ void OnPhoneIncoming(Request<MessageId::PhoneIncoming>& r) {
     const auto& p = r.payload;
     uint32_t media =
         (p.flags & proto::kDataCall) ? LINEMEDIAMODE_DATAMODEM : LINEMEDIAMODE_INTERACTIVEVOICE;
-    r.Answer(0, r.device.modem.Incoming(proto::GetText(p.number),
-                                        (p.flags & proto::kCallerIdWithheld) == 0, p.device, media,
-                                        Now()));
+    uint32_t call = 0;
+    uint32_t error =
+        r.device.modem.Incoming(proto::GetText(p.number), (p.flags & proto::kCallerIdWithheld) == 0,
+                                p.device, media, Now(), &call);
+    r.Answer(call, error);
 }
 
 void OnPhoneRevealCallerId(Request<MessageId::PhoneRevealCallerId>& r) {

@@ -29,14 +29,19 @@ bool PhoneAutomation::List(std::vector<Entry>& entries) {
 }
 
 uint32_t PhoneAutomation::Incoming(const std::u16string& number, bool callerIdShown, bool dataCall,
-                                   uint32_t device) {
+                                   uint32_t device, uint32_t* call) {
     auto incoming = proto::Zeroed<proto::PhoneIncoming>();
     if (!proto::Fits(incoming.number, number)) return ERROR_INVALID_PARAMETER;
     incoming.flags = (callerIdShown ? 0u : uint32_t{proto::kCallerIdWithheld}) |
                      (dataCall ? uint32_t{proto::kDataCall} : 0u);
     incoming.device = device;
     proto::SetText(incoming.number, number);
-    return Act<proto::MessageId::PhoneIncoming>(incoming);
+    proto::Result result{};
+    if (!client_.RequestResult<proto::MessageId::PhoneIncoming>(incoming, result)) {
+        return ERROR_BROKEN_PIPE;
+    }
+    if (call != nullptr) *call = static_cast<uint32_t>(result.value);
+    return result.error;
 }
 
 uint32_t PhoneAutomation::RevealCallerId() {

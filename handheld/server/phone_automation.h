@@ -20,8 +20,10 @@ class PhoneAutomation {
     // state for it (no such call, radio off), ERROR_BUSY when there is no room for another call,
     // ERROR_INVALID_PARAMETER for a value out of range, ERROR_BROKEN_PIPE when the device is gone.
     static constexpr uint32_t kAnyDevice = 0xFFFFFFFF;
+    // call (when given) receives the new call's handle.
     uint32_t Incoming(const std::u16string& number, bool callerIdShown = true,
-                      bool dataCall = false, uint32_t device = kAnyDevice);
+                      bool dataCall = false, uint32_t device = kAnyDevice,
+                      uint32_t* call = nullptr);
     uint32_t RevealCallerId();
     uint32_t Ring();
     uint32_t RemoteAnswer();

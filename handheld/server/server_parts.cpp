@@ -18,7 +18,10 @@ ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int wid
             [this](const std::u16string& name) { events.PulseNamed(name); }),
       modem(ce::ReadProfileAt(root).phoneModule, Modem::Clock::now(),
             [this](uint32_t event, bool signalled) { events.SetSignalled(event, signalled); }),
-      screenWidth(width) {}
+      screenWidth(width) {
+    modem.SetFaultCheck(
+        [this](std::string_view operation) { return faults.Take(kPhoneArea, operation); });
+}
 
 void ServerParts::WindowsGone(const std::vector<uint32_t>& gone) {
     if (gone.empty()) return;

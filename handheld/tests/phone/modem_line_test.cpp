@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 namespace phone_test {
@@ -109,6 +111,69 @@ TEST_F(ModemLines, InjectedFailuresHitTheCallOrItsReplyOnce) {
     Request(modem_.Answer(10, call, now_));  // the fault was used up
     After(5);
     EXPECT_EQ(Messages(phone), (Rows{"CALLSTATE A CONNECTED", "REPLY r2 0"}));
+}
+
+// The fail command offers exactly the operations the modem asks the plan about.
+TEST_F(ModemLines, EveryOperationAskedOfThePlanIsListed) {
+    std::set<std::string> asked;
+    modem_.SetFaultCheck([&](std::string_view op) {
+        asked.insert(std::string(op));
+        return uint32_t{0};
+    });
+    Client phone = Program(10);
+    uint32_t sms = 0, id = 0, value = 0, placed = 0;
+    modem_.SmsOpen(10, SMS_MSGTYPE_TEXT, SMS_MODE_SEND, sms);
+    modem_.SmsSend(10, sms, SMSAT_NATIONAL, u"5550001", u"x", SMSDE_OPTIMAL, id);
+    modem_.SmsClose(10, sms);
+    modem_.MakeCall(10, phone.line, u"5550001", kVoice, now_, placed);
+    After(5);
+    modem_.RemoteHangup(true, Modem::kCurrentCall);
+    // A held call A, a connected call B and an offered call C, and every request on them.
+    auto arrive = [&] {
+        Arrive();
+        return modem_.Status().calls.back().handle;
+    };
+    uint32_t a = arrive();
+    modem_.Answer(10, a, now_);
+    After(5);
+    uint32_t b = arrive();
+    modem_.Answer(10, b, now_);
+    After(5);
+    uint32_t c = arrive();
+    modem_.Redirect(10, c, u"5550002", now_);
+    modem_.SwapHold(10, b, a, now_);
+    modem_.Hold(10, b, now_);
+    modem_.Unhold(10, a, now_);
+    modem_.BlindTransfer(10, b, u"5550002", now_);
+    modem_.Drop(10, b, now_);
+    handheld::CallFacts facts;
+    handheld::LineStatusFacts status;
+    ce::PhoneIdentity identity;
+    std::u16string name;
+    int fd = -1;
+    modem_.CallInfo(10, b, facts);
+    modem_.DataPortOf(10, b, fd, name);
+    modem_.MonitorDigits(10, b, LINEDIGITMODE_DTMF);
+    modem_.GenerateDigits(10, b, LINEDIGITMODE_DTMF, u"1", now_);
+    modem_.SetCallPrivilege(10, b, LINECALLPRIVILEGE_OWNER);
+    modem_.Deallocate(10, a);
+    modem_.LineStatus(10, phone.line, status);
+    modem_.EquipmentState(10, phone.line, value, value);
+    modem_.SetEquipmentState(10, phone.line, LINEEQUIPSTATE_FULL, now_);
+    modem_.RegisterStatus(10, phone.line, value);
+    modem_.Register(10, phone.line, LINEREGMODE_AUTOMATIC, now_);
+    modem_.Unregister(10, phone.line, now_);
+    modem_.CurrentOperator(10, phone.line, name);
+    modem_.GeneralInfo(10, phone.line, identity);
+    modem_.MuteState(10, phone.line, value);
+    modem_.SetMuteState(10, phone.line, LINEMUTESTATE_MUTED, now_);
+    modem_.SetStatusMessages(10, phone.line, 0, 0);
+    ce::LineDeviceProfile caps;
+    modem_.DeviceCaps(10, phone.app, 0, TAPI_VERSION2_0, caps);
+    const std::set<std::string> listed(std::begin(handheld::kPhoneOperations),
+                                       std::end(handheld::kPhoneOperations));
+    for (const std::string& op : asked) EXPECT_EQ(listed.count(op), 1u) << op;
+    EXPECT_EQ(asked, listed);
 }
 
 TEST_F(ModemLines, AFailedMakeCallNeverShowsItsCall) {
