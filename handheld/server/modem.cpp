@@ -66,6 +66,7 @@ void Modem::Push(uint32_t app, const LineMessage& message) {
     bool wasEmpty = queue.empty();
     if (queue.size() == kMaxQueuedMessages) queue.pop_front();
     queue.push_back(message);
+    // The program's event is set at once: a program waiting on it runs while the server goes on.
     if (wasEmpty && signal_) signal_(it->second.eventToken, true);
 }
 

@@ -119,6 +119,8 @@ void Modem::SetState(Call& call, uint32_t state, uint32_t detail) {
     ToViews(call, LINE_CALLSTATE, state, detail, 0);
 }
 
+// The lines that see a new call; each learns of it from the call's first state message, which
+// tells its privilege (no LINE_APPNEWCALL is sent: call handles are the same for every program).
 void Modem::Announce(Call& call, uint32_t exceptLine) {
     for (const auto& [handle, line] : lines_) {
         if (line.deviceId != call.deviceId || handle == exceptLine) continue;
@@ -132,7 +134,6 @@ void Modem::Announce(Call& call, uint32_t exceptLine) {
         view.line = handle;
         view.privilege = owner ? LINECALLPRIVILEGE_OWNER : LINECALLPRIVILEGE_MONITOR;
         call.views.push_back(view);
-        ToLine(line, LINE_APPNEWCALL, 0, call.handle, view.privilege);
     }
 }
 

@@ -42,6 +42,9 @@ unsigned ClientEpoch() {
 ThreadLink::ThreadLink(int fd) : fd_(fd) {}
 
 ThreadLink::~ThreadLink() {
+    for (auto& [seq, kept] : kept_) {
+        if (kept.fd >= 0) close(kept.fd);
+    }
     close(fd_);
 }
 
@@ -91,27 +94,43 @@ bool ThreadLink::SendPacketWithFd(const proto::Packet& packet, int attached) {
     return !broken_;
 }
 
-bool ThreadLink::AwaitAnswer(uint32_t seq, proto::Frame& answer) {
+proto::ReceiveStatus ThreadLink::Receive(proto::Frame& frame, bool wait, int& fd) {
+    fd = -1;
+    auto status = proto::ReceiveFrame(fd_, proto::Toward::Client, frame, wait, &fd);
+    if (status == proto::ReceiveStatus::kFrame && frame.header.seq == 0 && fd >= 0) {
+        close(fd);  // notices of the server never carry one
+        fd = -1;
+    }
+    return status;
+}
+
+bool ThreadLink::AwaitAnswer(uint32_t seq, proto::Frame& answer, int* attached) {
+    auto deliver = [&](const proto::Frame& frame, int fd) {
+        answer = frame;
+        if (attached != nullptr) {
+            *attached = fd;
+        } else if (fd >= 0) {
+            close(fd);
+        }
+        return true;
+    };
     for (;;) {
         auto kept = kept_.find(seq);
         if (kept != kept_.end()) {
-            answer = kept->second;
+            Kept found = kept->second;
             kept_.erase(kept);
-            return true;
+            return deliver(found.frame, found.fd);
         }
         if (broken_) return false;
         proto::Frame frame;
-        auto status = proto::ReceiveFrame(fd_, proto::Toward::Client, frame, true);
-        if (status != proto::ReceiveStatus::kFrame) {
+        int fd = -1;
+        if (Receive(frame, true, fd) != proto::ReceiveStatus::kFrame) {
             broken_ = true;
             return false;
         }
-        if (frame.header.seq == seq) {
-            answer = frame;
-            return true;
-        }
+        if (frame.header.seq == seq) return deliver(frame, fd);
         if (frame.header.seq != 0) {
-            kept_[frame.header.seq] = frame;  // the answer of a request further out
+            kept_[frame.header.seq] = Kept{frame, fd};  // the answer of a request further out
             continue;
         }
         Process(frame);
@@ -127,14 +146,15 @@ bool ThreadLink::Pump(int timeoutMs) {
     }
     for (;;) {
         proto::Frame frame;
-        auto status = proto::ReceiveFrame(fd_, proto::Toward::Client, frame, false);
+        int fd = -1;
+        auto status = Receive(frame, false, fd);
         if (status == proto::ReceiveStatus::kWouldBlock) return true;
         if (status != proto::ReceiveStatus::kFrame) {
             broken_ = true;
             return false;
         }
         if (frame.header.seq != 0) {
-            kept_[frame.header.seq] = frame;
+            kept_[frame.header.seq] = Kept{frame, fd};
             continue;
         }
         Process(frame);

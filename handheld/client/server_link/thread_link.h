@@ -7,6 +7,7 @@
 #pragma once
 
 #include "protocol/codec.h"
+#include "protocol/transport.h"
 
 #include <ce/window.h>
 
@@ -59,6 +60,17 @@ class ThreadLink {
         if (error) *error = result.error;
         return result.value;
     }
+    // A request whose answer may carry a descriptor, which the caller then owns: the answer
+    // frame as it came (its row's answer, or a Result refusal) and the descriptor (-1 when none
+    // came). False when the server is gone.
+    template <proto::MessageId Id>
+    requires proto::kIsRequest<Id>
+    bool RequestFrame(const typename proto::PayloadOf<Id>::Type& payload, proto::Frame& answer,
+                      int& attached) {
+        uint32_t seq = NextSeq();
+        attached = -1;
+        return SendPacket(proto::Pack<Id>(seq, payload)) && AwaitAnswer(seq, answer, &attached);
+    }
     // A notice: nobody answers it.
     template <proto::MessageId Id>
     requires proto::kIsNotice<Id>
@@ -87,14 +99,23 @@ class ThreadLink {
     uint32_t NextSeq() { return ++seq_ == 0 ? ++seq_ : seq_; }
     bool SendPacket(const proto::Packet& packet);
     bool SendPacketWithFd(const proto::Packet& packet, int attached);
-    bool AwaitAnswer(uint32_t seq, proto::Frame& answer);
+    // attached (when given) receives the descriptor that came with the answer; without it, one
+    // that came is closed.
+    bool AwaitAnswer(uint32_t seq, proto::Frame& answer, int* attached = nullptr);
+    // Receives one frame (with the descriptor it carries, or -1); keeps it when it answers an
+    // outer request.
+    proto::ReceiveStatus Receive(proto::Frame& frame, bool wait, int& fd);
     void Process(const proto::Frame& frame);
 
     int fd_;
     bool broken_ = false;
     uint32_t seq_ = 0;
     unsigned generation_ = 0;
-    std::map<uint32_t, proto::Frame> kept_;  // answers to outer requests
+    struct Kept {
+        proto::Frame frame;
+        int fd = -1;
+    };
+    std::map<uint32_t, Kept> kept_;  // answers to outer requests
     std::unordered_set<uint32_t> known_;
     friend struct LinkHolder;
 };

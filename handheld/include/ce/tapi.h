@@ -32,6 +32,7 @@
 //   application's queue; lineGetMessage takes them one at a time, oldest first.
 // - A line opened with the monitor or owner privilege sees every call on its device, those of
 //   its own program and those of others; each call has one handle, the same for every program.
+//   The first LINE_CALLSTATE message of a call tells the program its privilege (parameter 3).
 #pragma once
 
 #include <ce/types.h>
@@ -81,7 +82,8 @@ typedef void(CALLBACK* LINECALLBACK)(DWORD hDevice, DWORD dwMessage, DWORD dwIns
 #define LINE_MONITORDIGITS 9  // hDevice call, p1 digit character, p2 LINEDIGITMODE_, p3 tick count
 #define LINE_REPLY 12         // hDevice 0, p1 request identifier, p2 0 or LINEERR_
 #define LINE_CREATE 19
-#define LINE_APPNEWCALL 23  // hDevice line, p1 address id, p2 the new call, p3 privilege
+// Not sent on the handheld: a program first learns of a call from its LINE_CALLSTATE message.
+#define LINE_APPNEWCALL 23
 #define LINE_REMOVE 25
 
 // Device-specific messages of the cellular line (LINE_DEVSPECIFIC parameter 1).

@@ -6,6 +6,8 @@
 extern "C" {
 
 #define TH32CS_SNAPPROCESS 0x00000002
+// Leaves the heap lists out; the handheld's snapshots never have any.
+#define TH32CS_SNAPNOHEAPS 0x40000000
 
 struct PROCESSENTRY32W {
     DWORD dwSize;  // set to sizeof(PROCESSENTRY32W) before the first call

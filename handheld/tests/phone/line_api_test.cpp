@@ -148,9 +148,9 @@ TEST_F(LineOnDevice, AnIncomingCallIsFollowedAnsweredAndEnded) {
 TEST_F(LineOnDevice, TheEventStaysSignalledWhileMessagesWait) {
     StartLine();
     EXPECT_EQ(WaitForSingleObject(event_, 0), DWORD{WAIT_TIMEOUT});
-    ASSERT_EQ(phone_.Incoming(u"+15551234"), 0u);  // new call, offering, caller id, ring
+    ASSERT_EQ(phone_.Incoming(u"+15551234"), 0u);  // offering, caller id, ring
     LINEMESSAGE m{};
-    for (int left = 4; left > 0; --left) {
+    for (int left = 3; left > 0; --left) {
         ASSERT_EQ(WaitForSingleObject(event_, 0), WAIT_OBJECT_0) << left << " waiting";
         ASSERT_EQ(lineGetMessage(app_, &m, 0), 0);
     }

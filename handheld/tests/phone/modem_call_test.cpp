@@ -45,8 +45,7 @@ class CallScenario : public ModemFixture {
     }
 };
 
-const Rows kOfferedA = {"NEWCALL A owner", "CALLSTATE A OFFERING owner", "CALLINFO A callerid",
-                        "RING 1"};
+const Rows kOfferedA = {"CALLSTATE A OFFERING owner", "CALLINFO A callerid", "RING 1"};
 const Rows kEndedA = {"CALLSTATE A DISCONNECTED NORMAL", "CALLSTATE A IDLE"};
 
 TEST_F(CallScenario, IncomingCallRingsIsAnsweredAndHungUpRemotely) {
@@ -81,7 +80,7 @@ TEST_F(CallScenario, WithheldCallerIdBecomesKnownLater) {
     Play(phone, {
                     {"arrives without caller id",
                      [&] { Arrive(u"+15559876", false); },
-                     {"NEWCALL A owner", "CALLSTATE A OFFERING owner", "RING 1"}},
+                     {"CALLSTATE A OFFERING owner", "RING 1"}},
                     {"caller id revealed",
                      [&] { EXPECT_EQ(modem_.RevealCallerId(), 0u); },
                      {"CALLINFO A callerid"}},
@@ -94,20 +93,19 @@ TEST_F(CallScenario, WithheldCallerIdBecomesKnownLater) {
 
 TEST_F(CallScenario, WaitingCallIsTakenByHoldingThenSwapped) {
     Client phone = ConnectedCall();
-    Play(phone,
-         {
-             {"second call arrives",
-              [&] { Arrive(u"+15550002"); },
-              {"NEWCALL B owner", "CALLSTATE B OFFERING owner", "CALLINFO B callerid", "RING 1"}},
-             {"hold A", [&] { Request(modem_.Hold(kPhone, A(), now_)); }, {}},
-             {"reply delay", [&] { After(5); }, {"CALLSTATE A ONHOLD", "REPLY r2 0"}},
-             {"answer B", [&] { Request(modem_.Answer(kPhone, B(), now_)); }, {}},
-             {"reply delay", [&] { After(5); }, {"CALLSTATE B CONNECTED", "REPLY r3 0"}},
-             {"swap", [&] { Request(modem_.SwapHold(kPhone, B(), A(), now_)); }, {}},
-             {"reply delay",
-              [&] { After(5); },
-              {"CALLSTATE B ONHOLD", "CALLSTATE A CONNECTED", "REPLY r4 0"}},
-         });
+    Play(phone, {
+                    {"second call arrives",
+                     [&] { Arrive(u"+15550002"); },
+                     {"CALLSTATE B OFFERING owner", "CALLINFO B callerid", "RING 1"}},
+                    {"hold A", [&] { Request(modem_.Hold(kPhone, A(), now_)); }, {}},
+                    {"reply delay", [&] { After(5); }, {"CALLSTATE A ONHOLD", "REPLY r2 0"}},
+                    {"answer B", [&] { Request(modem_.Answer(kPhone, B(), now_)); }, {}},
+                    {"reply delay", [&] { After(5); }, {"CALLSTATE B CONNECTED", "REPLY r3 0"}},
+                    {"swap", [&] { Request(modem_.SwapHold(kPhone, B(), A(), now_)); }, {}},
+                    {"reply delay",
+                     [&] { After(5); },
+                     {"CALLSTATE B ONHOLD", "CALLSTATE A CONNECTED", "REPLY r4 0"}},
+                });
 }
 
 TEST_F(CallScenario, AnsweringAWaitingCallHoldsTheConnectedOne) {
@@ -218,7 +216,7 @@ TEST_F(CallScenario, RedirectAndTransferEndTheCallHere) {
               {"CALLSTATE A DISCONNECTED FORWARDED", "CALLSTATE A IDLE", "REPLY r1 0"}},
              {"another call",
               [&] { Arrive(u"+15550002"); },
-              {"NEWCALL B owner", "CALLSTATE B OFFERING owner", "CALLINFO B callerid", "RING 1"}},
+              {"CALLSTATE B OFFERING owner", "CALLINFO B callerid", "RING 1"}},
              {"answered",
               [&] {
                   Request(modem_.Answer(kPhone, B(), now_));
@@ -243,8 +241,7 @@ TEST_F(CallScenario, OtherProgramsWatchEveryCallAndOwnOnlyWhatTheyTake) {
     After(5);
     EXPECT_EQ(Messages(dialer),
               (Rows{"REPLY r1 0", "CALLSTATE A DIALING owner", "CALLSTATE A PROCEEDING"}));
-    EXPECT_EQ(Messages(watcher),
-              (Rows{"NEWCALL A monitor", "CALLSTATE A DIALING monitor", "CALLSTATE A PROCEEDING"}));
+    EXPECT_EQ(Messages(watcher), (Rows{"CALLSTATE A DIALING monitor", "CALLSTATE A PROCEEDING"}));
     EXPECT_EQ(Messages(blind), Rows{});
     // A watcher may not end a call it does not own, until it takes ownership.
     EXPECT_EQ(modem_.Drop(11, call, now_), static_cast<int32_t>(LINEERR_NOTOWNER));
@@ -292,8 +289,7 @@ TEST_F(CallScenario, WithoutAutomaticRingsACallIsOfferedSilently) {
     Client phone = Program(kPhone);
     modem_.SetRingPeriod(Modem::kNever, now_);
     Arrive(u"+15550001");
-    EXPECT_EQ(Messages(phone),
-              (Rows{"NEWCALL A owner", "CALLSTATE A OFFERING owner", "CALLINFO A callerid"}));
+    EXPECT_EQ(Messages(phone), (Rows{"CALLSTATE A OFFERING owner", "CALLINFO A callerid"}));
     EXPECT_FALSE(modem_.NextDue().has_value());
 }
 

@@ -124,13 +124,10 @@ std::string ModemFixture::Describe(const Client& client, const LineMessage& m) {
         return name;
     };
     // Messages about the line carry its handle and every message but a reply its instance.
-    bool lineMessage =
-        m.id == LINE_LINEDEVSTATE || m.id == LINE_DEVSPECIFIC || m.id == LINE_APPNEWCALL;
+    bool lineMessage = m.id == LINE_LINEDEVSTATE || m.id == LINE_DEVSPECIFIC;
     if (lineMessage && m.device != client.line) return "message for another line";
     if (m.id != LINE_REPLY && m.instance != client.instance) return "wrong callback instance";
     switch (m.id) {
-        case LINE_APPNEWCALL:
-            return Words("NEWCALL", call(m.param2) + PrivilegeName(m.param3));
         case LINE_CALLSTATE: {
             std::string detail;
             if (m.param1 == LINECALLSTATE_DISCONNECTED) {

@@ -43,9 +43,9 @@ class ModemLines : public ModemFixture {
 TEST_F(ModemLines, MessageEventStaysSignalledWhileMessagesWait) {
     Client phone = Program(10);
     EXPECT_FALSE(Signalled(phone));
-    Arrive();  // four messages: new call, offering, caller id, ring
+    Arrive();  // three messages: offering, caller id, ring
     LineMessage m{};
-    for (int left = 4; left > 0; --left) {
+    for (int left = 3; left > 0; --left) {
         EXPECT_TRUE(Signalled(phone)) << left << " waiting";
         ASSERT_EQ(modem_.TakeMessage(10, phone.app, m), 0);
     }
@@ -305,7 +305,7 @@ TEST_F(ModemLines, RingsReachOnlyLinesThatAskForThem) {
     EXPECT_EQ(modem_.SetStatusMessages(11, ringing.line, 0x02000000, 0),
               Err(LINEERR_INVALLINESTATE));
     Arrive();
-    EXPECT_EQ(Messages(quiet).size(), 3u);
+    EXPECT_EQ(Messages(quiet).size(), 2u);
     EXPECT_EQ(Messages(ringing).back(), "RING 1");
 }
 
@@ -318,7 +318,7 @@ TEST_F(ModemLines, ClosingAndEndingStopTheMessages) {
     modem_.ProcessGone(11);
     Arrive();
     EXPECT_EQ(Messages(closed), Rows{});
-    EXPECT_EQ(Messages(stays).size(), 4u);
+    EXPECT_EQ(Messages(stays).size(), 3u);
     LineMessage m{};
     EXPECT_EQ(modem_.TakeMessage(11, gone.app, m), Err(LINEERR_INVALAPPHANDLE));
     EXPECT_EQ(modem_.Shutdown(12, stays.app), 0);

@@ -86,6 +86,38 @@ TEST_F(DeviceProcesses, ShellExecuteFindsBareNamesInWindowsAndPassesTheEnvironme
     CloseHandle(info.hProcess);
 }
 
+// A program ended by its file name, as the telephony library's KillProcess does it: a snapshot
+// without heap lists, a name compared without case, all access rights, exit code 0.
+TEST_F(DeviceProcesses, AProgramFoundInTheSnapshotByNameIsEnded) {
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = u"reporter.exe";
+    ASSERT_TRUE(ShellExecuteEx(&info));
+    AwaitReport();
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPNOHEAPS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && found == 0;
+         more = Process32Next(snapshot, &entry)) {
+        if (ce::EqualsIgnoreCase(entry.szExeFile, u"REPORTER.exe")) found = entry.th32ProcessID;
+    }
+    CloseToolhelp32Snapshot(snapshot);
+    ASSERT_NE(found, 0u);
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, found);
+    ASSERT_NE(process, nullptr);
+    EXPECT_TRUE(TerminateProcess(process, 0));
+    CloseHandle(process);
+    DWORD code = STILL_ACTIVE;
+    while (GetExitCodeProcess(info.hProcess, &code) && code == STILL_ACTIVE) {
+        std::this_thread::yield();
+    }
+    EXPECT_NE(code, static_cast<DWORD>(STILL_ACTIVE));
+    CloseHandle(info.hProcess);
+}
+
 TEST_F(DeviceProcesses, CreateProcessTakesADevicePathAndOpenProcessFindsIt) {
     PROCESS_INFORMATION pi{};
     WCHAR args[] = u"one two";
