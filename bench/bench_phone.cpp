@@ -2,8 +2,8 @@
 // holding the call's LINE_CALLSTATE message, compared with one round trip of a message between
 // two threads over a raw socket pair, measured in the same run. The time runs from the moment the
 // automation sends `phone incoming` (so it also holds that request's way to the server).
-#include "server/in_process_device.h"
-#include "server/phone_automation.h"
+#include "automation/phone_automation.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/tapi.h>
 #include <ce/threads.h>

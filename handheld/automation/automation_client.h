@@ -121,6 +121,10 @@ class AutomationClient {
     bool MapScreen(ScreenMapping& out, std::string& error);
 
   private:
+    // The phone's typed calls live in their own file (phone_automation.h) but build frames
+    // through the same private requests.
+    friend class PhoneAutomation;
+
     // Every request goes through these, so that only this class builds frames: a request and
     // its answer, of the type its catalogue row names; false when the server is gone or
     // refused it.

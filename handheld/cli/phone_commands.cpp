@@ -3,11 +3,11 @@
 // radio, registration and signal, reply and ring timing, the data port (data-send,
 // data-received), and phone fail over the device's fault plan. Everything goes to the running
 // device's server; a bad argument changes nothing.
+#include "automation/automation_client.h"
+#include "automation/phone_automation.h"
 #include "command.h"
 #include "fault_commands.h"
-#include "server/automation_client.h"
 #include "server/modem.h"
-#include "server/phone_automation.h"
 
 #include <ce/handheld.h>
 #include <ce/sms.h>

@@ -383,7 +383,8 @@ class Modem {
     void RingOnce(Call& call);
     void End(Call& call, uint32_t disconnectMode);
     void Connect(Call& call);
-    Call* CallIn(uint32_t deviceId, uint32_t states, bool newest = true);
+    // The newest call of the device (kAnyDevice: of any) in one of the states, or nullptr.
+    Call* CallIn(uint32_t deviceId, uint32_t states);
     Call* ConnectedCallOrGiven(uint32_t handle);
     void ForgetEndedCalls();
     uint32_t DeviceCarrying(uint32_t mediaMode) const;

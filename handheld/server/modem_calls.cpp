@@ -72,14 +72,12 @@ uint32_t Modem::DeviceCarrying(uint32_t mediaMode) const {
     return kAnyDevice;
 }
 
-Modem::Call* Modem::CallIn(uint32_t deviceId, uint32_t states, bool newest) {
+Modem::Call* Modem::CallIn(uint32_t deviceId, uint32_t states) {
     Call* found = nullptr;
     for (auto& [handle, call] : calls_) {
         if ((call.state & states) == 0) continue;
         if (deviceId != kAnyDevice && call.deviceId != deviceId) continue;
-        if (found == nullptr || (newest ? call.order > found->order : call.order < found->order)) {
-            found = &call;
-        }
+        if (found == nullptr || call.order > found->order) found = &call;
     }
     return found;
 }
@@ -299,7 +297,10 @@ int32_t Modem::GenerateDigits(pid_t pid, uint32_t call, uint32_t digitMode,
     if (!AreToneDigits(digits)) return static_cast<int32_t>(LINEERR_INVALDIGITS);
     if (c->state != LINECALLSTATE_CONNECTED) return static_cast<int32_t>(LINEERR_INVALCALLSTATE);
     if (view->privilege != LINECALLPRIVILEGE_OWNER) return static_cast<int32_t>(LINEERR_NOTOWNER);
+    // The digits sent are kept for the automation to see, the latest of them when there are many.
     c->digitsSent += digits;
+    if (c->digitsSent.size() > kMaxNumber)
+        c->digitsSent.erase(0, c->digitsSent.size() - kMaxNumber);
     const Line& line = lines_.at(view->line);
     auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(lastNow_ - start_).count();
     Push(line.app, LineMessage{call, LINE_GENERATE, line.instance, LINEGENERATETERM_DONE, 0,

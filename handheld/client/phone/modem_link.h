@@ -3,7 +3,7 @@
 // its line functions answer LINEERR_NODRIVER and its SMS functions E_FAIL.
 #pragma once
 
-#include "window/thread_link.h"
+#include "server_link/thread_link.h"
 
 #include <ce/tapi.h>
 

@@ -1,15 +1,18 @@
 // The line, cellular and SMS functions of libce on a device: a program's line follows a call
 // the network starts, the message event stays signalled while messages wait, records of every
 // size, the radio's messages, the SMS outbox, and a device without a phone module.
-#include "server/in_process_device.h"
-#include "server/phone_automation.h"
+#include "automation/phone_automation.h"
+#include "tests/support/in_process_device.h"
 
+#include <ce/comm.h>
+#include <ce/files.h>
 #include <ce/sms.h>
 #include <ce/tapi.h>
 #include <ce/threads.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -267,6 +270,119 @@ TEST_F(LineOnDevice, SentTextMessagesReachTheOutbox) {
     ASSERT_EQ(outbox.size(), 1u);
     EXPECT_EQ(proto::GetText(outbox[0].recipient), u"+15551234");
     EXPECT_EQ(proto::GetText(outbox[0].text), u"In a meeting");
+}
+
+// The data port of a connected call as the telephony library sets it up and reads it.
+class DataPortOnDevice : public LineOnDevice {
+  protected:
+    void SetUp() override {
+        LineOnDevice::SetUp();
+        StartLine();
+        ASSERT_EQ(phone_.Incoming(u"+15551234"), 0u);
+        call_ = NextOf(LINE_CALLSTATE).hDevice;
+        ASSERT_GT(lineAnswer(call_, nullptr, 0), 0);
+        ASSERT_EQ(NextOf(LINE_CALLSTATE).dwParam1, DWORD{LINECALLSTATE_CONNECTED});
+    }
+    // lineGetID "comm/datamodem": first the size it needs, then the port.
+    HANDLE OpenPort() {
+        std::vector<unsigned char> record(24);
+        auto* id = reinterpret_cast<VARSTRING*>(record.data());
+        id->dwTotalSize = 24;
+        EXPECT_EQ(lineGetID(0, 0, call_, LINECALLSELECT_CALL, id, u"comm/datamodem"), 0);
+        EXPECT_GT(id->dwNeededSize, 24u);
+        record.assign(id->dwNeededSize, 0);
+        id = reinterpret_cast<VARSTRING*>(record.data());
+        id->dwTotalSize = static_cast<DWORD>(record.size());
+        EXPECT_EQ(lineGetID(0, 0, call_, LINECALLSELECT_CALL, id, u"comm/datamodem"), 0);
+        DWORD handle = 0;
+        std::memcpy(&handle, record.data() + id->dwStringOffset, sizeof handle);
+        return reinterpret_cast<HANDLE>(uintptr_t{handle});
+    }
+    HCALL call_ = 0;
+};
+
+TEST_F(DataPortOnDevice, BytesTravelBothWaysWithTheLibrarysSettings) {
+    HANDLE port = OpenPort();
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    dcb.BaudRate = CBR_9600;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 10, 1000};
+    ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+    COMMTIMEOUTS read{};
+    ASSERT_TRUE(GetCommTimeouts(port, &read));
+    EXPECT_EQ(read.WriteTotalTimeoutConstant, 1000u);
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
+
+    char buffer[1024];
+    DWORD got = 99;
+    ASSERT_TRUE(ReadFile(port, buffer, sizeof buffer, &got, nullptr));  // nothing yet: at once
+    EXPECT_EQ(got, 0u);
+    ASSERT_EQ(phone_.DataSend("CONNECT 9600"), 0u);
+    DWORD events = 0;
+    ASSERT_TRUE(WaitCommEvent(port, &events, nullptr));
+    EXPECT_EQ(events, DWORD{EV_RXCHAR});
+    std::string arrived;
+    while (arrived.size() < 12 && ReadFile(port, buffer, sizeof buffer, &got, nullptr) && got) {
+        arrived.append(buffer, got);
+    }
+    EXPECT_EQ(arrived, "CONNECT 9600");
+
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(port, "ATH", 3, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    std::string received;
+    ASSERT_EQ(phone_.DataReceived(received), 0u);
+    EXPECT_EQ(received, "ATH");
+    EXPECT_TRUE(CloseHandle(port));
+}
+
+TEST_F(DataPortOnDevice, ClosingThePortEndsAWaitingWaitCommEventAtOnce) {
+    HANDLE port = OpenPort();
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
+    std::atomic<BOOL> waited{TRUE};
+    std::atomic<DWORD> error{0};
+    std::thread reader([&] {
+        DWORD events = 0;
+        waited = WaitCommEvent(port, &events, nullptr);
+        error = GetLastError();
+    });
+    // The reader may or may not have begun to wait; either way the close ends it.
+    EXPECT_TRUE(CloseHandle(port));
+    reader.join();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(error, DWORD{ERROR_INVALID_HANDLE});
+}
+
+TEST_F(DataPortOnDevice, TheEndOfTheCallEndsThePort) {
+    HANDLE port = OpenPort();
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
+    ASSERT_EQ(phone_.RemoteHangup(), 0u);
+    DWORD events = 0;
+    EXPECT_FALSE(WaitCommEvent(port, &events, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_BROKEN_PIPE});
+    char buffer[16];
+    DWORD got = 0;
+    EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_TRUE(CloseHandle(port));
+    EXPECT_FALSE(GetCommMask(port, &events));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+}
+
+TEST_F(DataPortOnDevice, OnlyAConnectedCallHasAPortOfClassCommDatamodem) {
+    VARSTRING id{};
+    id.dwTotalSize = sizeof id;
+    EXPECT_EQ(lineGetID(0, 0, call_, LINECALLSELECT_CALL, &id, u"wave/out"),
+              LONG(LINEERR_INVALDEVICECLASS));
+    EXPECT_EQ(lineGetID(0, 0, call_, LINECALLSELECT_LINE, &id, u"comm/datamodem"),
+              LONG(LINEERR_INVALCALLSELECT));
+    ASSERT_GT(lineHold(call_), 0);
+    ASSERT_EQ(NextOf(LINE_CALLSTATE).dwParam1, DWORD{LINECALLSTATE_ONHOLD});
+    EXPECT_EQ(lineGetID(0, 0, call_, LINECALLSELECT_CALL, &id, u"comm/datamodem"),
+              LONG(LINEERR_INVALCALLSTATE));
 }
 
 class LineWithoutPhone : public LineOnDevice {

@@ -1,11 +1,14 @@
 // `handheld phone …` against a device served in the test process: the modem as JSON, a call the
 // command makes arrive and end, a failure armed for a program's next request, the outbox, and
 // the arguments the command refuses without touching the phone.
-#include "server/in_process_device.h"
 #include "tests/support/handheld_runner.h"
+#include "tests/support/in_process_device.h"
 
+#include <ce/comm.h>
+#include <ce/files.h>
 #include <ce/sms.h>
 #include <ce/tapi.h>
+#include <ce/threads.h>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,47 @@ TEST_F(PhoneCommand, OutboxListsSentMessages) {
                            0),
               0u)
         << outbox;
+}
+
+TEST_F(PhoneCommand, DataTravelsBetweenTheCommandAndAProgramsPort) {
+    LINEINITIALIZEEXPARAMS params{};
+    params.dwTotalSize = sizeof params;
+    params.dwOptions = LINEINITIALIZEEXOPTION_USEEVENT;
+    DWORD version = TAPI_CURRENT_VERSION, devices = 0;
+    HLINEAPP app = 0;
+    HLINE line = 0;
+    ASSERT_EQ(lineInitializeEx(&app, nullptr, nullptr, u"test", &devices, &version, &params), 0);
+    ASSERT_EQ(lineOpen(app, 0, &line, TAPI_VERSION2_0, 0, 0, LINECALLPRIVILEGE_OWNER,
+                       LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+              0);
+    std::string arrived = Ok({"phone", "incoming", "5550001"});
+    HCALL call = static_cast<HCALL>(std::stoul(arrived.substr(arrived.find(':') + 1)));
+    ASSERT_GT(lineAnswer(call, nullptr, 0), 0);
+    for (LINEMESSAGE m{};
+         m.dwMessageID != LINE_CALLSTATE || m.dwParam1 != LINECALLSTATE_CONNECTED;) {
+        ASSERT_EQ(lineGetMessage(app, &m, 5000), 0);
+    }
+    std::vector<unsigned char> record(64);
+    auto* id = reinterpret_cast<VARSTRING*>(record.data());
+    id->dwTotalSize = 64;
+    ASSERT_EQ(lineGetID(0, 0, call, LINECALLSELECT_CALL, id, u"comm/datamodem"), 0);
+    DWORD handle = 0;
+    std::memcpy(&handle, record.data() + id->dwStringOffset, sizeof handle);
+    HANDLE port = reinterpret_cast<HANDLE>(uintptr_t{handle});
+
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(port, "AT\x01", 3, &written, nullptr));
+    EXPECT_EQ(Ok({"phone", "data-received"}),
+              "{\"length\":3,\"text\":\"AT\\u0001\",\"hex\":\"415401\"}\n");
+    EXPECT_EQ(Ok({"phone", "data-send", "hello"}), "{\"sent\":5}\n");
+    COMMTIMEOUTS timeouts{0, 0, 0, 0, 0};  // a read waits for the first bytes
+    ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+    char buffer[16];
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(port, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "hello");
+    EXPECT_TRUE(CloseHandle(port));
+    EXPECT_EQ(lineShutdown(app), 0);
 }
 
 TEST_F(PhoneCommand, MalformedArgumentsAreRefusedBeforeThePhoneIsTouched) {

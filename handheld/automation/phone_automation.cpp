@@ -1,5 +1,5 @@
 // PhoneAutomation: one automation request per call.
-#include "server/phone_automation.h"
+#include "automation/phone_automation.h"
 
 #include <ce/types.h>
 

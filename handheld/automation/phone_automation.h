@@ -4,7 +4,7 @@
 // (lines, calls, state, outbox). Nothing outside builds a phone frame.
 #pragma once
 
-#include "server/automation_client.h"
+#include "automation/automation_client.h"
 
 #include <cstdint>
 #include <string>
