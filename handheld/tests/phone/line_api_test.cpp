@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,129 @@ TEST_F(LineOnDevice, RadioSignalOperatorAndIdentity) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record.data() +
                                                                info->dwSubscriberNumberOffset)),
               u"+15550100");
+}
+
+// A program's messages as short rows, with the calls named by the test: "CALLSTATE A ONHOLD",
+// "REPLY 0", "DIGIT A 5 DTMF", "DEVSPECIFIC REGISTERSTATE 3".
+class CallControls : public LineOnDevice {
+  protected:
+    // Messages up to and including the reply to request, which must be positive.
+    std::vector<std::string> UntilReply(LONG request) {
+        std::vector<std::string> rows;
+        EXPECT_GT(request, 0);
+        for (int i = 0; i < 16; ++i) {
+            LINEMESSAGE m = Next();
+            if (m.dwMessageID == LINE_REPLY) {
+                EXPECT_EQ(m.dwParam1, DWORD(request));
+                rows.push_back("REPLY " + std::to_string(LONG(m.dwParam2)));
+                return rows;
+            }
+            rows.push_back(Describe(m));
+        }
+        ADD_FAILURE() << "no reply to request " << request;
+        return rows;
+    }
+    std::string Describe(const LINEMESSAGE& m) {
+        auto call = [&] { return names_.count(m.hDevice) ? names_[m.hDevice] : std::string("?"); };
+        switch (m.dwMessageID) {
+            case LINE_CALLSTATE: {
+                const std::map<DWORD, std::string> states = {
+                    {LINECALLSTATE_IDLE, "IDLE"},
+                    {LINECALLSTATE_OFFERING, "OFFERING"},
+                    {LINECALLSTATE_CONNECTED, "CONNECTED"},
+                    {LINECALLSTATE_ONHOLD, "ONHOLD"},
+                    {LINECALLSTATE_DISCONNECTED, "DISCONNECTED"}};
+                auto state = states.find(m.dwParam1);
+                return "CALLSTATE " + call() + " " +
+                       (state == states.end() ? std::to_string(m.dwParam1) : state->second);
+            }
+            case LINE_MONITORDIGITS:
+                return "DIGIT " + call() + " " + char(m.dwParam1) +
+                       (m.dwParam2 == LINEDIGITMODE_DTMF ? " DTMF" : " END");
+            case LINE_GENERATE:
+                return "GENERATED " + call() + " " + std::to_string(m.dwParam1);
+            case LINE_DEVSPECIFIC:
+                return std::string("DEVSPECIFIC ") +
+                       (m.dwParam1 == LINE_REGISTERSTATE ? "REGISTERSTATE " : "OTHER ") +
+                       std::to_string(m.dwParam2);
+            default:
+                return "MESSAGE " + std::to_string(m.dwMessageID) + " " +
+                       std::to_string(m.dwParam1);
+        }
+    }
+    // The next call the network offers, named for the rows.
+    HCALL Arrives(const std::u16string& number, const std::string& name) {
+        EXPECT_EQ(phone_.Incoming(number), 0u);
+        LINEMESSAGE offered = NextOf(LINE_CALLSTATE);
+        EXPECT_EQ(offered.dwParam1, DWORD{LINECALLSTATE_OFFERING});
+        EXPECT_EQ(Next().dwMessageID, DWORD{LINE_CALLINFO});
+        names_[offered.hDevice] = name;
+        return offered.hDevice;
+    }
+
+    void SetUp() override {
+        LineOnDevice::SetUp();
+        StartLine();
+        // No rings: every message the rows expect comes from the request made.
+        ASSERT_EQ(phone_.Set(proto::kPhoneRingPeriod, 0xFFFFFFFF), 0u);
+    }
+
+    std::map<DWORD, std::string> names_;
+};
+
+// Each function of the library carries its own call and value to the modem: a mix-up of the
+// two calls of lineSwapHold, or of a line and a mode, shows as a wrong row.
+TEST_F(CallControls, HoldSwapAndDigitsGoToTheCallsNamed) {
+    const HCALL a = Arrives(u"+15550001", "A");
+    EXPECT_EQ(UntilReply(lineAnswer(a, nullptr, 0)),
+              (std::vector<std::string>{"CALLSTATE A CONNECTED", "REPLY 0"}));
+    EXPECT_EQ(UntilReply(lineHold(a)), (std::vector<std::string>{"CALLSTATE A ONHOLD", "REPLY 0"}));
+    EXPECT_EQ(UntilReply(lineUnhold(a)),
+              (std::vector<std::string>{"CALLSTATE A CONNECTED", "REPLY 0"}));
+
+    EXPECT_EQ(lineMonitorDigits(a, LINEDIGITMODE_DTMF), 0);
+    ASSERT_EQ(phone_.RemoteDigits(u"5#"), 0u);
+    EXPECT_EQ(Describe(Next()), "DIGIT A 5 DTMF");
+    EXPECT_EQ(Describe(Next()), "DIGIT A # DTMF");
+    EXPECT_EQ(lineGenerateDigits(a, LINEDIGITMODE_DTMF, u"12*", 0), 0);
+    EXPECT_EQ(Describe(Next()), "GENERATED A " + std::to_string(LINEGENERATETERM_DONE));
+
+    const HCALL b = Arrives(u"+15550002", "B");
+    EXPECT_EQ(UntilReply(lineHold(a)), (std::vector<std::string>{"CALLSTATE A ONHOLD", "REPLY 0"}));
+    EXPECT_EQ(UntilReply(lineAnswer(b, nullptr, 0)),
+              (std::vector<std::string>{"CALLSTATE B CONNECTED", "REPLY 0"}));
+    EXPECT_EQ(UntilReply(lineSwapHold(b, a)),
+              (std::vector<std::string>{"CALLSTATE B ONHOLD", "CALLSTATE A CONNECTED", "REPLY 0"}));
+
+    std::vector<proto::PhoneCallEntry> calls;
+    ASSERT_TRUE(phone_.Calls(calls));
+    ASSERT_EQ(calls.size(), 2u);
+    for (const proto::PhoneCallEntry& call : calls) {
+        const bool isA = call.handle == a;
+        EXPECT_EQ(call.held, isA ? 0u : 1u) << names_[call.handle];
+        EXPECT_EQ(proto::GetText(call.digitsSent), isA ? u"12*" : u"") << names_[call.handle];
+    }
+}
+
+TEST_F(CallControls, MuteAndRegistrationAreAnsweredByReplies) {
+    DWORD value = 0;
+    EXPECT_EQ(UntilReply(lineSetMuteState(line_, LINEMUTESTATE_MUTED)),
+              std::vector<std::string>{"REPLY 0"});
+    ASSERT_EQ(lineGetMuteState(line_, &value), 0);
+    EXPECT_EQ(value, DWORD{LINEMUTESTATE_MUTED});
+    EXPECT_EQ(lineSetMuteState(line_, 7), LONG(LINEERR_INVALPARAM));
+
+    EXPECT_EQ(
+        UntilReply(lineUnregister(line_)),
+        (std::vector<std::string>{
+            "DEVSPECIFIC REGISTERSTATE " + std::to_string(LINEREGSTATUS_UNREGISTERED), "REPLY 0"}));
+    ASSERT_EQ(lineGetRegisterStatus(line_, &value), 0);
+    EXPECT_EQ(value, DWORD{LINEREGSTATUS_UNREGISTERED});
+    EXPECT_EQ(UntilReply(lineRegister(line_, LINEREGMODE_AUTOMATIC, nullptr, 0)),
+              (std::vector<std::string>{
+                  "DEVSPECIFIC REGISTERSTATE " + std::to_string(LINEREGSTATUS_HOME), "REPLY 0"}));
+    ASSERT_EQ(lineGetRegisterStatus(line_, &value), 0);
+    EXPECT_EQ(value, DWORD{LINEREGSTATUS_HOME});
 }
 
 TEST_F(LineOnDevice, SentTextMessagesReachTheOutbox) {
