@@ -90,8 +90,6 @@ class LayoutReader {
                 if (bar == std::string::npos) break;
                 start = bar + 1;
             }
-            if (!program.required && program.sources.size() > 1)
-                return Fail(error, "an optional program has one source");
             if (!ParseName(NextField(line), program.name, error) ||
                 !ParseFolder(Rest(line), program.folder, error))
                 return false;
@@ -111,7 +109,8 @@ class LayoutReader {
             const size_t star = pattern.find('*');
             if (star == std::string::npos || pattern.find('*', star + 1) != std::string::npos ||
                 pattern.find_first_of("/\\") != std::string::npos)
-                return Fail(error, "the pattern '" + pattern + "' needs exactly one *");
+                return Fail(error,
+                            "the pattern '" + pattern + "' needs exactly one * and no folder");
             files.prefix = pattern.substr(0, star);
             files.extension = pattern.substr(star + 1);
             if (!ParseFolder(Rest(line), files.folder, error)) return false;
