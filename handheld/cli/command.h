@@ -5,6 +5,7 @@
 // errors go to standard error, with a non-zero exit code.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct CommandRegistration {
 bool TakeOption(CommandArgs& args, const std::string& flag, std::string& value);
 // Takes "--flag" out of args; true when it was there.
 bool TakeFlag(CommandArgs& args, const std::string& flag);
+
+// A whole-word unsigned number, decimal or 0x hexadecimal, no larger than max; false for
+// anything else (a sign, a blank, a second prefix, a number past max).
+bool ParseUnsigned(const std::string& text, uint32_t max, uint32_t& value);
 
 // JSON output helpers: a quoted, escaped string.
 std::string JsonString(const std::string& text);

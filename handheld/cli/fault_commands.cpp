@@ -7,7 +7,6 @@
 #include <ce/handheld.h>
 #include <ce/types.h>
 
-#include <charconv>
 #include <cstdio>
 #include <span>
 
@@ -23,17 +22,9 @@ constexpr FaultError kErrorNames[] = {
 
 // A whole-word unsigned number, decimal or 0x hexadecimal, in 1..max.
 bool ParsePositive(const std::string& text, uint32_t max, uint32_t& value) {
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    uint64_t n = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n, base);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return false;
-    if (n == 0 || n > max) return false;
-    value = static_cast<uint32_t>(n);
+    uint32_t n = 0;
+    if (!ParseUnsigned(text, max, n) || n == 0) return false;
+    value = n;
     return true;
 }
 

@@ -14,7 +14,6 @@
 #include <ce/tapi.h>
 #include <ce/wstring.h>
 
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -39,30 +38,13 @@ class Phone {
     PhoneAutomation phone_{client_};
 };
 
-// A whole-word unsigned number, decimal or 0x hexadecimal, no larger than max.
-bool ParseNumber(const std::string& text, uint32_t max, uint32_t& value) {
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    uint64_t n = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n, base);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n > max) {
-        return false;
-    }
-    value = static_cast<uint32_t>(n);
-    return true;
-}
-
 // Milliseconds, or "never".
 bool ParseDelay(const std::string& text, uint32_t& value) {
     if (text == "never") {
         value = Modem::kNever;
         return true;
     }
-    return ParseNumber(text, Modem::kNever - 1, value);
+    return ParseUnsigned(text, Modem::kNever - 1, value);
 }
 
 // "--call HANDLE": a call of `phone status`, or 0 (the current call) when absent.
@@ -73,7 +55,7 @@ bool TakeCall(CommandArgs& args, uint32_t& call, std::string& error) {
         error = "--call needs a call handle";
         return false;
     }
-    if (!text.empty() && (!ParseNumber(text, 0xFFFFFFFF, call) || call == 0)) {
+    if (!text.empty() && (!ParseUnsigned(text, 0xFFFFFFFF, call) || call == 0)) {
         error = "--call: \"" + text + "\" is no call handle (see phone status)";
         return false;
     }
@@ -184,7 +166,7 @@ int PhoneIncoming(CommandArgs& args) {
     std::string lineText;
     if (!TakeOption(args, "--line", lineText)) return Fail("--line needs a device number");
     uint32_t device = PhoneAutomation::kAnyDevice;
-    if (!lineText.empty() && !ParseNumber(lineText, 255, device)) {
+    if (!lineText.empty() && !ParseUnsigned(lineText, 255, device)) {
         return Fail("--line: \"" + lineText + "\" is no line device number");
     }
     if (args.words.size() != 1) return Fail("phone incoming needs the caller's NUMBER");
@@ -295,7 +277,7 @@ int PhoneRegister(CommandArgs& args) {
 
 int PhoneSignal(CommandArgs& args) {
     uint32_t level = 0;
-    if (args.words.size() != 1 || !ParseNumber(args.words[0], 0xFFFF, level)) {
+    if (args.words.size() != 1 || !ParseUnsigned(args.words[0], 0xFFFF, level)) {
         return Fail("phone signal needs a LEVEL from 0 to 65535");
     }
     return PhoneSetting(args, proto::kPhoneSignal, level,

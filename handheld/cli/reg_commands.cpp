@@ -9,7 +9,6 @@
 #include <ce/registry_text.h>
 #include <ce/wstring.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -264,20 +263,6 @@ void AppendText(std::vector<BYTE>& data, const std::u16string& text) {
     data.push_back(0);
 }
 
-// Decimal or 0x hexadecimal, 0 to 0xFFFFFFFF, nothing else on the word.
-bool ParseDword(const std::string& text, DWORD& value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
-    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = text.c_str() + (hex ? 2 : 0);
-    if (*digits == 0 || *digits == ' ' || *digits == '-' || *digits == '+') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long parsed = std::strtoull(digits, &end, hex ? 16 : 10);
-    if (errno != 0 || *end != 0 || parsed > 0xFFFFFFFFull) return false;
-    value = static_cast<DWORD>(parsed);
-    return true;
-}
-
 // Hexadecimal bytes, written together ("01ff") or separated by commas or blanks ("01,ff").
 bool ParseBinary(const std::string& text, std::vector<BYTE>& data) {
     std::string digits;
@@ -320,7 +305,7 @@ int RegSet(CommandArgs& args) {
         data.push_back(0);
     } else if (typeName == "dword") {
         DWORD value = 0;
-        if (dataWords.size() != 1 || !ParseDword(dataWords[0], value)) {
+        if (dataWords.size() != 1 || !ParseUnsigned(dataWords[0], 0xFFFFFFFF, value)) {
             return Fail("reg set: '" + dataWords[0] +
                         "' is not a dword (0 to 4294967295, or 0x hexadecimal)");
         }

@@ -197,6 +197,8 @@ TEST_F(HandheldCommand, BadInputIsRefused) {
         {"reg", "set", "HKLM\\Software\\X", "v", "dword", "4294967296"},
         {"reg", "set", "HKLM\\Software\\X", "v", "dword", "12abc"},
         {"reg", "set", "HKLM\\Software\\X", "v", "dword", "0x"},
+        {"reg", "set", "HKLM\\Software\\X", "v", "dword", "0x0x5"},
+        {"reg", "set", "HKLM\\Software\\X", "v", "dword", "+5"},
         {"reg", "set", "HKLM\\Software\\X", "v", "dword", ""},
         {"reg", "set", "HKLM\\Software\\X", "v", "binary", "0g"},
         {"reg", "set", "HKLM\\Software\\X", "v", "binary", "123"},
