@@ -38,6 +38,19 @@ class PhoneCommand : public ::testing::Test {
         return r.out;
     }
 
+    // The program's side: a line application with the first line open as owner.
+    static void OpenLine(HLINEAPP& app, HLINE& line) {
+        LINEINITIALIZEEXPARAMS params{};
+        params.dwTotalSize = sizeof params;
+        params.dwOptions = LINEINITIALIZEEXOPTION_USEEVENT;
+        DWORD version = TAPI_CURRENT_VERSION, devices = 0;
+        ASSERT_EQ(lineInitializeEx(&app, nullptr, nullptr, u"test", &devices, &version, &params),
+                  0);
+        ASSERT_EQ(lineOpen(app, 0, &line, TAPI_VERSION2_0, 0, 0, LINECALLPRIVILEGE_OWNER,
+                           LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+                  0);
+    }
+
     handheld::InProcessDevice device_;
     fs::path scratch_;
 };
@@ -85,16 +98,9 @@ TEST_F(PhoneCommand, SettingsShowInTheStatus) {
 }
 
 TEST_F(PhoneCommand, AFailureHitsTheProgramsNextRequest) {
-    LINEINITIALIZEEXPARAMS params{};
-    params.dwTotalSize = sizeof params;
-    params.dwOptions = LINEINITIALIZEEXOPTION_USEEVENT;
-    DWORD version = TAPI_CURRENT_VERSION, devices = 0;
     HLINEAPP app = 0;
     HLINE line = 0;
-    ASSERT_EQ(lineInitializeEx(&app, nullptr, nullptr, u"test", &devices, &version, &params), 0);
-    ASSERT_EQ(lineOpen(app, 0, &line, TAPI_VERSION2_0, 0, 0, LINECALLPRIVILEGE_OWNER,
-                       LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
-              0);
+    ASSERT_NO_FATAL_FAILURE(OpenLine(app, line));
     EXPECT_EQ(Ok({"phone", "fail", "lineMakeCall", "LINEERR_RESOURCEUNAVAIL"}),
               "{\"fail\":\"lineMakeCall\",\"error\":2147483723,\"count\":0}\n");
     HCALL call = 0;
@@ -127,16 +133,9 @@ TEST_F(PhoneCommand, OutboxListsSentMessages) {
 }
 
 TEST_F(PhoneCommand, DataTravelsBetweenTheCommandAndAProgramsPort) {
-    LINEINITIALIZEEXPARAMS params{};
-    params.dwTotalSize = sizeof params;
-    params.dwOptions = LINEINITIALIZEEXOPTION_USEEVENT;
-    DWORD version = TAPI_CURRENT_VERSION, devices = 0;
     HLINEAPP app = 0;
     HLINE line = 0;
-    ASSERT_EQ(lineInitializeEx(&app, nullptr, nullptr, u"test", &devices, &version, &params), 0);
-    ASSERT_EQ(lineOpen(app, 0, &line, TAPI_VERSION2_0, 0, 0, LINECALLPRIVILEGE_OWNER,
-                       LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
-              0);
+    ASSERT_NO_FATAL_FAILURE(OpenLine(app, line));
     std::string arrived = Ok({"phone", "incoming", "5550001"});
     HCALL call = static_cast<HCALL>(std::stoul(arrived.substr(arrived.find(':') + 1)));
     ASSERT_GT(lineAnswer(call, nullptr, 0), 0);
