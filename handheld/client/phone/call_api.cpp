@@ -3,6 +3,8 @@
 // lineDeallocateCall and lineGetCallInfo, each one request to the modem.
 #include <ce/tapi.h>
 
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "phone/line_records.h"
@@ -25,6 +27,11 @@ LONG CallNumberAsk(HCALL call, DWORD value, LPCWSTR text, proto::CallNumber& ask
 
 }  // namespace
 
+std::shared_mutex& ce::phone::NewCallLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
 extern "C" LONG lineMakeCall(HLINE line, LPHCALL call, LPCWSTR destAddress, DWORD,
                              const LINECALLPARAMS* callParams) {
     if (call == nullptr) return static_cast<LONG>(LINEERR_INVALPOINTER);
@@ -43,8 +50,8 @@ extern "C" LONG lineMakeCall(HLINE line, LPHCALL call, LPCWSTR destAddress, DWOR
     }
     proto::SetText(dial.number, number);
     proto::PhoneValues values{};
+    std::unique_lock<std::shared_mutex> placing(NewCallLock());
     LONG result = AskLine<proto::MessageId::LineMakeCall>(dial, &values);
-    // The handle is written before any message about the call can be read.
     if (result > 0) *call = values.values[0];
     return result;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 #include "kernel/named_object_backend.h"
 #include "phone/line_records.h"
@@ -98,6 +99,7 @@ extern "C" LONG lineGetMessage(HLINEAPP lineApp, LPLINEMESSAGE message, DWORD ti
             return static_cast<LONG>(LINEERR_NODRIVER);
         }
         if (answer.result == 0) {
+            std::shared_lock<std::shared_mutex> placed(NewCallLock());
             *message = LINEMESSAGE{answer.words[0], answer.words[1], answer.words[2],
                                    answer.words[3], answer.words[4], answer.words[5]};
             return 0;

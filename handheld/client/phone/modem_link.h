@@ -7,6 +7,8 @@
 
 #include <ce/tapi.h>
 
+#include <shared_mutex>
+
 namespace ce::phone {
 
 // Sends a request to the modem and takes its typed answer; false when the modem cannot be
@@ -30,6 +32,12 @@ LONG AskLine(const typename proto::PayloadOf<Id>::Type& request,
     if (values != nullptr) *values = answer;
     return answer.result;
 }
+
+// lineMakeCall writes the new call's handle before any thread of the program holds a message of
+// that call: it holds this lock exclusively from its request until the handle is written, and
+// lineGetMessage takes it shared before it hands a message over. The modem sends a call's
+// messages only after it has answered the request, so no taker can come first.
+std::shared_mutex& NewCallLock();
 
 // The payload of a request about one handle, or a handle and a value.
 inline proto::PhoneRef Ref(DWORD handle) {

@@ -181,6 +181,39 @@ TEST_F(LineOnDevice, GetMessageWaitsForTheNextMessage) {
     EXPECT_EQ(m.dwParam2, 1000u);
 }
 
+// With replies at once, a second thread of the program takes the new call's first messages
+// while lineMakeCall is still on its way back: the handle must be in place by then.
+TEST_F(LineOnDevice, MakeCallWritesTheHandleBeforeAnotherThreadSeesTheCall) {
+    StartLine();
+    ASSERT_EQ(phone_.Set(proto::kPhoneReplyDelay, 0), 0u);
+    for (int round = 0; round < 10; ++round) {
+        HCALL placed = 0;  // written by lineMakeCall, read by the taker without other ordering
+        HCALL seen = 0, known = 0;
+        std::thread taker([&] {
+            LINEMESSAGE m{};
+            while (lineGetMessage(app_, &m, kWaitMs) == 0) {
+                if (m.dwMessageID == LINE_CALLSTATE) {
+                    seen = m.hDevice;
+                    known = placed;
+                    return;
+                }
+            }
+        });
+        LONG request = lineMakeCall(line_, &placed, u"+15550100", 0, nullptr);
+        taker.join();
+        ASSERT_GT(request, 0) << "round " << round;
+        ASSERT_NE(seen, 0u) << "round " << round;
+        EXPECT_EQ(known, seen) << "round " << round;
+        ASSERT_GT(lineDrop(placed, nullptr, 0), 0);
+        DWORD state = 0;
+        for (int i = 0; i < 8 && state != LINECALLSTATE_IDLE; ++i) {
+            state = NextOf(LINE_CALLSTATE).dwParam1;
+        }
+        ASSERT_EQ(state, DWORD{LINECALLSTATE_IDLE});
+        ASSERT_EQ(lineDeallocateCall(placed), 0);
+    }
+}
+
 TEST_F(LineOnDevice, ALongCallerIdNeedsALargerRecord) {
     StartLine();
     const std::u16string number(200, u'7');
