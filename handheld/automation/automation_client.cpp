@@ -154,13 +154,13 @@ int AutomationClient::Start(const std::u16string& program, const std::u16string&
     }
     proto::SetText(spawn.program, program);
     proto::SetText(spawn.args, args);
-    proto::Result result{};
-    if (!RequestResult<MessageId::Spawn>(spawn, result)) {
+    proto::Spawned spawned{};
+    if (!Request<MessageId::Spawn>(spawn, spawned)) {
         error = ERROR_BROKEN_PIPE;
         return 0;
     }
-    error = result.error;
-    return static_cast<int>(result.value);
+    error = spawned.error;
+    return spawned.pid;
 }
 
 uint32_t AutomationClient::RegisterMessage(std::u16string_view name) {

@@ -1,5 +1,7 @@
 // The program entry of every device program: main() calls the program's WinMain with the
-// program's instance, the arguments joined into one UTF-16 command line, and SW_SHOW.
+// program's instance, the arguments joined into one UTF-16 command line, and SW_SHOW, and
+// reports what it returned to the device server before the process ends.
+#include <ce/handheld.h>
 #include <ce/module.h>
 #include <ce/wstring.h>
 
@@ -28,5 +30,7 @@ std::u16string CommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::u16string line = CommandLine(argc, argv);
-    return WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), kShow);
+    int code = WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), kShow);
+    ce::ReportExitCode(code);
+    return code;
 }

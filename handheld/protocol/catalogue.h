@@ -223,6 +223,13 @@ struct EventWait {
     uint32_t ids[kMaxWaitObjects];
 };
 
+// A client's wait (EventWait) given up before it was answered: the server answers it now with
+// WAIT_TIMEOUT, unless it has answered it already.
+struct WaitRef {
+    uint32_t seq;  // the EventWait request's sequence number on the sending connection
+    uint32_t unused;
+};
+
 // Automation: how many threads wait on the named event right now.
 struct EventQuery {
     NameText name;
@@ -242,8 +249,27 @@ struct ProcessEntry {
     ArgsText args;  // the parameters it was started with; empty for a process that connected
 };
 
+// A process by its id: OpenProcess (answered by an EventOpened: the handle's id), and the code
+// a device program's WinMain returned, reported just before it ends (ReportExitCode, pid
+// unused: the sender's).
 struct ProcessRef {
     int32_t pid;
+    uint32_t exitCode;
+};
+
+// Answer to Spawn: the started program's id and, for a program's request, a process handle of
+// the requesting process (0 for the automation endpoint), or 0 and the error.
+struct Spawned {
+    int32_t pid;
+    uint32_t handle;
+    uint32_t error;
+    uint32_t unused;
+};
+
+// A process handle of the sending process: TerminateProcess (with the exit code) and
+// QueryProcess (answered with STILL_ACTIVE or the code the process ended with).
+struct ProcessHandle {
+    uint32_t handle;
     uint32_t exitCode;
 };
 
@@ -386,11 +412,11 @@ namespace proto {
     X(EventChange, EventChange, ToServer, Result, Anyone)         \
     X(EventWait, EventWait, ToServer, Result, Anyone)             \
     X(EventQuery, EventQuery, ToServer, Result, Automation)       \
-    X(Spawn, Spawn, ToServer, Result, Anyone)                     \
+    X(Spawn, Spawn, ToServer, Spawned, Anyone)                    \
     X(ListProcess, ListAt, ToServer, ProcessEntry, Anyone)        \
     X(ProcessEntry, ProcessEntry, ToClient, None, Anyone)         \
-    X(TerminateProcess, ProcessRef, ToServer, Result, Anyone)     \
-    X(QueryProcess, ProcessRef, ToServer, Result, Anyone)         \
+    X(TerminateProcess, ProcessHandle, ToServer, Result, Anyone)  \
+    X(QueryProcess, ProcessHandle, ToServer, Result, Anyone)      \
     X(Input, Input, ToServer, Result, Automation)                 \
     X(StopDevice, Empty, ToServer, Result, Automation)            \
     X(AttachSurface, AttachSurface, ToServer, None, Anyone)       \
@@ -403,6 +429,10 @@ namespace proto {
     X(SetFault, SetFault, ToServer, Result, Automation)           \
     X(MenuBarOwner, MenuBarOwner, ToServer, Result, Anyone)       \
     X(TakeFault, TakeFault, ToServer, Result, Anyone)             \
+    X(WithdrawWait, WaitRef, ToServer, None, Anyone)              \
+    X(Spawned, Spawned, ToClient, None, Anyone)                   \
+    X(OpenProcess, ProcessRef, ToServer, EventOpened, Anyone)     \
+    X(ReportExitCode, ProcessRef, ToServer, Result, Anyone)       \
     CE_PHONE_MESSAGES(X)
 
 enum class MessageId : uint32_t {

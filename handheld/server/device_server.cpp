@@ -160,6 +160,15 @@ struct DeviceServer::State final : ServerLoop {
         return local;
     }
 
+    int MillisecondsToNextMinute() const {
+        auto sinceEpoch =
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock().time_since_epoch())
+                .count();
+        constexpr int64_t kMinute = 60'000;
+        // Just past the turn, so that the minute read then is the new one.
+        return static_cast<int>(kMinute - ((sinceEpoch % kMinute) + kMinute) % kMinute) + 5;
+    }
+
     void ComposeIfNeeded() {
         if (!parts.screen.ok()) return;
         std::tm now = LocalNow();
@@ -225,8 +234,12 @@ void DeviceServer::Run() {
         };
         if (s.parts.events.Expire(NamedEvents::Clock::now(), next)) waitUntil(next);
         if (auto due = s.parts.modem.NextDue()) waitUntil(*due);
-        // The taskbar's clock: look at the time at least once a second.
-        if (s.parts.screen.ok() && (timeout < 0 || timeout > 1000)) timeout = 1000;
+        // The taskbar's clock: wake when the minute changes (and not otherwise: an idle device
+        // makes no system calls).
+        if (s.parts.screen.ok()) {
+            int toMinute = s.MillisecondsToNextMinute();
+            if (timeout < 0 || toMinute < timeout) timeout = toMinute;
+        }
         int n = epoll_wait(s.epoll, ready, 64, timeout);
         for (int i = 0; i < n; ++i) {
             uint64_t key = ready[i].data.u64;
@@ -238,7 +251,9 @@ void DeviceServer::Run() {
                 uint64_t count;
                 [[maybe_unused]] ssize_t r = read(s.wakeFd, &count, sizeof count);
             } else if (tag == kProcessTag) {
-                s.parts.processes.Reap(static_cast<int>(value));
+                if (auto ending = s.parts.processes.Reap(static_cast<int>(value))) {
+                    s.parts.ProcessEnded(*ending);
+                }
             } else if (tag == kConnectionTag) {
                 auto it = s.connections.find(value);
                 if (it == s.connections.end()) continue;

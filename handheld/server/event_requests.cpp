@@ -19,6 +19,10 @@ void OnEventWait(Request<MessageId::EventWait>& r) {
     r.device.events.Wait(r.connection.id(), r.seq, r.payload, NamedEvents::Clock::now());
 }
 
+void OnWithdrawWait(Request<MessageId::WithdrawWait>& r) {
+    r.device.events.Withdraw(r.connection.id(), r.payload.seq);
+}
+
 void OnEventQuery(Request<MessageId::EventQuery>& r) {
     r.Answer(r.device.events.WaitersOf(proto::GetText(r.payload.name)));
 }

@@ -5,6 +5,8 @@
 
 #include <ce/types.h>
 
+#include <algorithm>
+
 namespace handheld {
 namespace {
 
@@ -42,6 +44,7 @@ proto::EventOpened NamedEvents::Open(pid_t pid, const proto::EventCreate& reques
 bool NamedEvents::Change(pid_t pid, const proto::EventChange& change) {
     auto it = events_.find(change.id);
     if (it == events_.end()) return false;
+    if (change.op != proto::kEventClose && !it->second.clientsMayChange) return false;
     switch (change.op) {
         case proto::kEventSet:
             it->second.signalled = true;
@@ -129,6 +132,15 @@ void NamedEvents::Wait(uint32_t connection, uint32_t seq, const proto::EventWait
     waiters_.push_back(std::move(waiter));
 }
 
+void NamedEvents::Withdraw(uint32_t connection, uint32_t seq) {
+    auto it = std::find_if(waiters_.begin(), waiters_.end(), [&](const Waiter& w) {
+        return w.connection == connection && w.seq == seq;
+    });
+    if (it == waiters_.end()) return;
+    Answer(*it, WAIT_TIMEOUT, 0);
+    waiters_.erase(it);
+}
+
 bool NamedEvents::Expire(Clock::time_point now, Clock::time_point& next) {
     bool any = false;
     for (auto it = waiters_.begin(); it != waiters_.end();) {
@@ -146,11 +158,24 @@ bool NamedEvents::Expire(Clock::time_point now, Clock::time_point& next) {
     return any;
 }
 
-uint32_t NamedEvents::CreateFor(pid_t pid) {
+uint32_t NamedEvents::CreateFor(pid_t pid, bool clientsMayChange) {
     uint32_t id = nextId_++;
-    events_[id] = Event{u"", true, false, 1};
+    events_[id] = Event{u"", true, false, 1, clientsMayChange};
     handles_[pid].emplace(id, 0);
     return id;
+}
+
+bool NamedEvents::Hold(pid_t pid, uint32_t id) {
+    auto it = events_.find(id);
+    if (it == events_.end()) return false;
+    it->second.handles++;
+    handles_[pid].emplace(id, 0);
+    return true;
+}
+
+bool NamedEvents::Holds(pid_t pid, uint32_t id) const {
+    auto held = handles_.find(pid);
+    return held != handles_.end() && held->second.count(id) != 0;
 }
 
 void NamedEvents::SetSignalled(uint32_t id, bool signalled) {

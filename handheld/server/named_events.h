@@ -27,12 +27,21 @@ class NamedEvents {
     bool Change(pid_t pid, const proto::EventChange& change);
     void Wait(uint32_t connection, uint32_t seq, const proto::EventWait& wait,
               Clock::time_point now);
+    // The connection gave up its wait seq: answered now with WAIT_TIMEOUT, unless it has been
+    // answered already (then nothing happens).
+    void Withdraw(uint32_t connection, uint32_t seq);
     // Answers the waits whose time has run out; returns the next deadline, if any.
     bool Expire(Clock::time_point now, Clock::time_point& next);
     size_t WaitersOf(const std::u16string& name) const;
     // An event without a name that the server makes for a process (a line application's message
-    // event): manual-reset, not signalled, held once by pid, which closes it like any other.
-    uint32_t CreateFor(pid_t pid);
+    // event, a process's end): manual-reset, not signalled, held once by pid, which closes it
+    // like any other. With clientsMayChange false, only the server sets it (a client's set,
+    // reset or pulse is refused).
+    uint32_t CreateFor(pid_t pid, bool clientsMayChange = true);
+    // One more handle of pid for the event id; false when there is no such event.
+    bool Hold(pid_t pid, uint32_t id);
+    bool Holds(pid_t pid, uint32_t id) const;
+    bool Exists(uint32_t id) const { return events_.count(id) != 0; }
     // Sets or resets an event on the server's own behalf; nothing for an id no longer held.
     void SetSignalled(uint32_t id, bool signalled);
     // Pulses the event of that name on the server's own behalf (the Bluetooth stack's change
@@ -48,6 +57,7 @@ class NamedEvents {
         bool manualReset = false;
         bool signalled = false;
         int handles = 0;
+        bool clientsMayChange = true;
     };
     struct Waiter {
         uint32_t connection;

@@ -15,12 +15,18 @@ void OnHello(Request<MessageId::Hello>& r) {
     r.Answer(c.pid());
 }
 
+// A program that starts another gets a handle to it at once, so that a program that ends
+// before the caller could open it is still waited for and asked for its exit code.
 void OnSpawn(Request<MessageId::Spawn>& r) {
-    uint32_t error = 0;
+    auto spawned = proto::Zeroed<proto::Spawned>();
     pid_t pid = r.device.processes.Spawn(proto::GetText(r.payload.program),
-                                         proto::GetText(r.payload.args), error);
+                                         proto::GetText(r.payload.args), spawned.error);
     r.device.loop.WatchNewProcesses();
-    r.Answer(pid, error);
+    spawned.pid = pid;
+    if (pid != 0 && !r.connection.automation()) {
+        spawned.handle = r.device.processHandles.Open(r.connection.pid(), pid, true);
+    }
+    r.Answer(spawned);
 }
 
 void OnListProcess(Request<MessageId::ListProcess>& r) {
@@ -38,12 +44,40 @@ void OnListProcess(Request<MessageId::ListProcess>& r) {
 }
 
 void OnTerminateProcess(Request<MessageId::TerminateProcess>& r) {
-    bool ok = r.device.processes.Terminate(r.payload.pid);
+    pid_t pid = 0;
+    if (!r.device.processHandles.PidOf(r.connection.pid(), r.payload.handle, pid)) {
+        r.Refuse(ERROR_INVALID_HANDLE);
+        return;
+    }
+    bool ok = r.device.processes.Terminate(pid);
+    if (ok) r.device.processHandles.Terminating(pid, r.payload.exitCode);
     r.Answer(ok, ok ? 0 : ERROR_ACCESS_DENIED);
 }
 
 void OnQueryProcess(Request<MessageId::QueryProcess>& r) {
-    r.Answer(r.device.processes.IsRunning(r.payload.pid));
+    uint32_t code = 0;
+    if (!r.device.processHandles.ExitCode(r.connection.pid(), r.payload.handle, code)) {
+        r.Refuse(ERROR_INVALID_HANDLE);
+        return;
+    }
+    r.Answer(code);
+}
+
+// A process that connected without being started here is watched from its first handle on, so
+// that the handle is signalled when it ends.
+void OnOpenProcess(Request<MessageId::OpenProcess>& r) {
+    auto opened = proto::Zeroed<proto::EventOpened>();
+    pid_t pid = r.payload.pid;
+    bool running = pid > 0 && r.device.processes.IsRunning(pid) && r.device.processes.Watch(pid);
+    r.device.loop.WatchNewProcesses();
+    opened.id = r.device.processHandles.Open(r.connection.pid(), pid, running);
+    if (opened.id == 0) opened.error = ERROR_INVALID_PARAMETER;
+    r.Answer(opened);
+}
+
+void OnReportExitCode(Request<MessageId::ReportExitCode>& r) {
+    r.device.processHandles.Reported(r.connection.pid(), r.payload.exitCode);
+    r.Answer(1);
 }
 
 }  // namespace handheld

@@ -124,21 +124,38 @@ int ProcessTable::Disconnected(pid_t pid) {
     auto it = processes_.find(pid);
     if (it == processes_.end()) return 0;
     int left = --it->second.connections;
-    if (left <= 0 && !it->second.startedByDevice) processes_.erase(it);
+    // A watched process stays listed until its end is seen.
+    if (left <= 0 && !it->second.startedByDevice && it->second.watchFd < 0) processes_.erase(it);
     return left < 0 ? 0 : left;
 }
 
-void ProcessTable::Reap(int watchFd) {
+std::optional<ProcessTable::Ending> ProcessTable::Reap(int watchFd) {
     for (auto it = processes_.begin(); it != processes_.end(); ++it) {
         if (it->second.watchFd != watchFd) continue;
-        int status = 0;
-        if (waitpid(it->first, &status, WNOHANG) == 0) return;  // not yet
+        Ending ending{it->first, false, 0};
+        if (it->second.startedByDevice) {
+            int status = 0;
+            if (waitpid(it->first, &status, WNOHANG) == 0) return std::nullopt;  // not yet
+            ending.killed = WIFSIGNALED(status);
+            ending.status = ending.killed ? WTERMSIG(status) : WEXITSTATUS(status);
+        }
         close(watchFd);
         it->second.watchFd = -1;
         it->second.startedByDevice = false;
         if (it->second.connections <= 0) processes_.erase(it);
-        return;
+        return ending;
     }
+    return std::nullopt;
+}
+
+bool ProcessTable::Watch(pid_t pid) {
+    auto it = processes_.find(pid);
+    if (it == processes_.end()) return false;
+    if (it->second.watchFd >= 0) return true;
+    it->second.watchFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (it->second.watchFd < 0) return false;
+    newWatches_.push_back(it->second.watchFd);
+    return true;
 }
 
 bool ProcessTable::Terminate(pid_t pid) {
@@ -161,7 +178,8 @@ void ProcessTable::TerminateAll() {
 
 bool ProcessTable::IsRunning(pid_t pid) const {
     auto it = processes_.find(pid);
-    return it != processes_.end() && (it->second.startedByDevice || it->second.connections > 0);
+    return it != processes_.end() &&
+           (it->second.startedByDevice || it->second.connections > 0 || it->second.watchFd >= 0);
 }
 
 std::vector<ProcessRecord> ProcessTable::List() const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct ProcessRecord {
     std::u16string program;  // device path
     std::u16string args;     // parameters as the starter gave them, outer blanks trimmed
     bool startedByDevice = false;
-    int watchFd = -1;  // pidfd of a started program
+    int watchFd = -1;  // pidfd of a started program, or of a connected one that is watched
     int connections = 0;
 };
 
@@ -31,8 +32,18 @@ class ProcessTable {
     // A connection of pid greeted the server / closed. Returns the connections it has left.
     void Connected(pid_t pid, const std::u16string& program);
     int Disconnected(pid_t pid);
-    // The descriptor of a started program became readable: reaps it.
-    void Reap(int watchFd);
+    // How a process ended: by a signal (killed), with status its exit status or that signal.
+    struct Ending {
+        pid_t pid = 0;
+        bool killed = false;
+        int status = 0;
+    };
+    // The descriptor of a watched process became readable: reaps a started program, and says
+    // how the process ended (nothing while it has not).
+    std::optional<Ending> Reap(int watchFd);
+    // Watches a process that connected without being started here, so that its end is seen;
+    // false when it cannot be watched.
+    bool Watch(pid_t pid);
     // Ends a started program; false (access denied) for anything else.
     bool Terminate(pid_t pid);
     // Ends every started program and waits for them.

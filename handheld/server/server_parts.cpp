@@ -14,6 +14,7 @@ ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int wid
       input(windows, focus, router),
       events([this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),
       processes(root),
+      processHandles(events),
       radio(RadioModeOfDevice(root), faults,
             [this](const std::u16string& name) { events.PulseNamed(name); }),
       modem(ce::ReadProfileAt(root).phoneModule, Modem::Clock::now(),
@@ -37,6 +38,10 @@ void ServerParts::WindowsGone(const std::vector<uint32_t>& gone) {
         notice.hwnd = hwnd;
         loop.DeliverToAll(proto::Pack<proto::MessageId::WindowGone>(0, notice));
     }
+}
+
+void ServerParts::ProcessEnded(const ProcessTable::Ending& ending) {
+    processHandles.Ended(ending.pid, ending.killed, ending.status);
 }
 
 void ServerParts::ShowForegroundBar() {

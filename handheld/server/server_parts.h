@@ -1,8 +1,8 @@
 // The parts of the device server that its requests act on: the shared pieces of the device
-// (windows, routing, focus, input, named events, processes, soft-key bars, the Bluetooth radio,
-// the cellular modem) and the screen (window surfaces, display requests, the composited image).
-// The event loop (device_server.cpp) owns one ServerParts and gives it the few things only the
-// loop can do, through ServerLoop.
+// (windows, routing, focus, input, named events, processes and their handles, soft-key bars,
+// the Bluetooth radio, the cellular modem) and the screen (window surfaces, display requests,
+// the composited image). The event loop (device_server.cpp) owns one ServerParts and gives it
+// the few things only the loop can do, through ServerLoop.
 #pragma once
 
 #include "protocol/codec.h"
@@ -15,6 +15,7 @@
 #include "server/message_router.h"
 #include "server/modem.h"
 #include "server/named_events.h"
+#include "server/process_handles.h"
 #include "server/process_table.h"
 #include "server/screen_image.h"
 #include "server/screen_scene.h"
@@ -61,6 +62,7 @@ struct ServerParts {
     InputRouter input;
     NamedEvents events;
     ProcessTable processes;
+    ProcessHandles processHandles;
     MenuBars menuBars;
     FaultPlan faults;
     BluetoothRadio radio;
@@ -77,6 +79,8 @@ struct ServerParts {
     // Windows are gone (destroyed, or their connection closed): their surfaces, display
     // requests, focus and activation go with them, and every connection learns it.
     void WindowsGone(const std::vector<uint32_t>& gone);
+    // A process has ended: its handles are signalled.
+    void ProcessEnded(const ProcessTable::Ending& ending);
     // After every change: the foreground window's soft-key bar is the one shown. The bars'
     // owners learn it through WM_SHOWWINDOW, which also makes a newly shown bar paint itself.
     void ShowForegroundBar();

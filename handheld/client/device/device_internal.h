@@ -13,5 +13,7 @@ std::string FsRoot();
 unsigned RootGeneration();
 // The tick count of the installed tick source (milliseconds, wraps at 2^32).
 DWORD CurrentTicks();
+// Whether a test has installed a fake tick source (which moves only when the test moves it).
+bool TicksAreFake();
 
 }  // namespace ce::device

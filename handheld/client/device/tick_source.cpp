@@ -32,5 +32,9 @@ DWORD CurrentTicks() {
     return source ? source() : RealTicks();
 }
 
+bool TicksAreFake() {
+    return g_source.load() != nullptr;
+}
+
 }  // namespace device
 }  // namespace ce

@@ -2,12 +2,12 @@
 // the named-object backend (or inside the process when there is none).
 #include <ce/threads.h>
 
-#include <atomic>
 #include <map>
 #include <string>
 
 #include "kernel/kernel_object.h"
 #include "kernel/named_object_backend.h"
+#include "kernel/server_object.h"
 
 namespace ce::kernel {
 namespace {
@@ -47,21 +47,10 @@ class LocalEvent : public Object {
     bool signalled_;
 };
 
-class RemoteEvent : public Object {
+class RemoteEvent : public ServerObject {
   public:
-    RemoteEvent(const NamedObjectBackend* backend, uint32_t handle)
-        : backend_(backend), handle_(handle) {}
-    ~RemoteEvent() override { backend_->close(handle_); }
-
-    const NamedObjectBackend* Backend() const override { return backend_; }
-    uint32_t RemoteHandle() const override { return handle_; }
-
-  private:
-    const NamedObjectBackend* const backend_;
-    const uint32_t handle_;
+    using ServerObject::ServerObject;
 };
-
-std::atomic<const NamedObjectBackend*> g_backend{nullptr};
 
 // Named events of the process when no backend is installed; an entry whose event has been
 // closed everywhere has expired and no longer counts as existing.
@@ -79,8 +68,7 @@ HANDLE CreateNamed(bool manualReset, bool initialState, LPCWSTR name) {
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
-    if (g_backend.load() == nullptr) ce_PrepareNamedObjectBackend();
-    if (const NamedObjectBackend* backend = g_backend.load()) {
+    if (const NamedObjectBackend* backend = ServerBackend()) {
         BOOL existed = FALSE;
         DWORD error = ERROR_GEN_FAILURE;
         uint32_t handle = backend->createEvent(name, manualReset, initialState, &existed, &error);
@@ -136,14 +124,9 @@ BOOL Apply(HANDLE handle, LocalAction localAction,
 }  // namespace
 }  // namespace ce::kernel
 
-extern "C" void ce_SetNamedObjectBackend(const NamedObjectBackend* backend) {
-    ce::kernel::g_backend.store(backend);
-}
-
 extern "C" HANDLE ce_AdoptServerEvent(uint32_t serverHandle) {
     using namespace ce::kernel;
-    if (g_backend.load() == nullptr) ce_PrepareNamedObjectBackend();
-    const NamedObjectBackend* backend = g_backend.load();
+    const NamedObjectBackend* backend = ServerBackend();
     if (backend == nullptr || serverHandle == 0) {
         SetLastError(ERROR_NOT_READY);
         return nullptr;
@@ -168,8 +151,7 @@ extern "C" HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
         SetLastError(name == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_NAME);
         return nullptr;
     }
-    if (g_backend.load() == nullptr) ce_PrepareNamedObjectBackend();
-    if (const NamedObjectBackend* backend = g_backend.load()) {
+    if (const NamedObjectBackend* backend = ServerBackend()) {
         DWORD error = ERROR_FILE_NOT_FOUND;
         uint32_t handle = backend->openEvent(name, &error);
         if (handle == 0) {

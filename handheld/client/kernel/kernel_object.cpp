@@ -1,10 +1,14 @@
 // The handle table of kernel objects, CloseHandle, and the waits: WaitForSingleObject and
 // WaitForMultipleObjects. Every local object changes state under one lock and wakes all
-// waiters through one condition; each waiter then looks at its own objects again. The process
-// has few objects and few threads, so this stays simple and fair enough.
+// waiters through one condition (and the wake descriptors of threads blocked on the server);
+// each waiter then looks at its own objects again. The process has few objects and few
+// threads, so this stays simple and fair enough.
 #include "kernel/kernel_object.h"
 
 #include <ce/threads.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,46 +83,130 @@ DWORD WaitLocal(const std::vector<std::shared_ptr<Object>>& objects, bool waitAl
     return outcome;
 }
 
-// A wait for any of objects some of which live in the device server: the server objects are
-// polled between short waits on the local ones.
-DWORD WaitMixed(const std::vector<std::shared_ptr<Object>>& objects, DWORD milliseconds) {
-    constexpr DWORD kSliceMs = 10;
-    std::vector<std::shared_ptr<Object>> local;
-    std::vector<size_t> localIndex;
+// The calling thread's wake descriptor: an eventfd made on first use (again in a forked child,
+// which must not share its parent's), closed when the thread ends.
+struct WakeDescriptor {
+    int fd = -1;
+    pid_t owner = 0;
+    ~WakeDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+thread_local WakeDescriptor t_wake;
+
+int ThreadWakeFd() {
+    if (t_wake.fd >= 0 && t_wake.owner == getpid()) return t_wake.fd;
+    t_wake.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    t_wake.owner = getpid();
+    return t_wake.fd;
+}
+
+// Threads blocked on their connection in a mixed wait (under the kernel lock).
+std::vector<Waiter*> g_fdWaiters;
+
+DWORD Remaining(DWORD milliseconds, Clock::time_point deadline) {
+    if (milliseconds == INFINITE) return INFINITE;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<DWORD>(left);
+}
+
+// Under the kernel lock: the lowest index of a signalled local object, or -1.
+long LowestSignalledLocal(const std::vector<std::shared_ptr<Object>>& objects) {
     for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i]->Backend() == nullptr) {
-            local.push_back(objects[i]);
-            localIndex.push_back(i);
+        if (objects[i]->Backend() == nullptr && objects[i]->IsSignalled()) {
+            return static_cast<long>(i);
         }
     }
+    return -1;
+}
+
+// A wait for any of objects some of which live in the device server. Each round asks the
+// server, without waiting, for its objects that come before the lowest signalled local one
+// (the server takes only the one it answers); failing those, that local object is taken. When
+// nothing is signalled the thread blocks in the server's wait, which a change of a local object
+// withdraws through the thread's wake descriptor; then it looks again. A pulse of a local
+// object reaches the blocked thread as it reaches any waiter; should the server grant one of
+// its objects at the same moment, that grant is the answer (the object is already taken).
+DWORD WaitMixed(const std::vector<std::shared_ptr<Object>>& objects, DWORD milliseconds) {
+    const NamedObjectBackend* backend = nullptr;
+    std::vector<uint32_t> remote;
+    std::vector<size_t> remoteIndex;
+    Waiter waiter;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (const NamedObjectBackend* b = objects[i]->Backend()) {
+            backend = b;
+            remote.push_back(objects[i]->RemoteHandle());
+            remoteIndex.push_back(i);
+        } else {
+            waiter.objects.push_back(objects[i].get());
+        }
+    }
+    auto localIndex = [&](long result) {
+        Object* granted = waiter.objects[static_cast<size_t>(result)];
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i].get() == granted) return static_cast<DWORD>(i);
+        }
+        return DWORD{0};
+    };
     Clock::time_point deadline = DeadlineAfter(milliseconds);
     for (;;) {
-        for (size_t i = 0; i < objects.size(); ++i) {
-            const NamedObjectBackend* backend = objects[i]->Backend();
-            if (backend == nullptr) continue;
-            uint32_t handle = objects[i]->RemoteHandle();
-            DWORD r = backend->wait(&handle, 1, FALSE, 0);
-            if (r == WAIT_OBJECT_0) return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        long local = -1;
+        {
+            std::lock_guard<std::mutex> lock(g_kernelLock);
+            local = LowestSignalledLocal(objects);
+        }
+        size_t before = remote.size();
+        if (local >= 0) {
+            before = static_cast<size_t>(
+                std::lower_bound(remoteIndex.begin(), remoteIndex.end(), local) -
+                remoteIndex.begin());
+        }
+        if (before > 0) {
+            DWORD r = backend->wait(remote.data(), static_cast<DWORD>(before), FALSE, 0, -1);
             if (r == WAIT_FAILED) return WAIT_FAILED;
+            if (r < before) return WAIT_OBJECT_0 + static_cast<DWORD>(remoteIndex[r]);
         }
-        DWORD slice = kSliceMs;
-        if (milliseconds != INFINITE) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
-            if (left <= 0)
-                slice = 0;
-            else if (left < slice)
-                slice = static_cast<DWORD>(left);
+        if (local >= 0) {
+            std::lock_guard<std::mutex> lock(g_kernelLock);
+            // Taken meanwhile by another thread: the lower server objects were not asked yet.
+            if (LowestSignalledLocal(objects) == local) {
+                objects[static_cast<size_t>(local)]->Acquire();
+                return WAIT_OBJECT_0 + static_cast<DWORD>(local);
+            }
+            continue;
         }
-        DWORD r = local.empty() ? WAIT_TIMEOUT : WaitLocal(local, false, slice);
-        if (r != WAIT_TIMEOUT)
-            return WAIT_OBJECT_0 + static_cast<DWORD>(localIndex[r - WAIT_OBJECT_0]);
-        if (local.empty() && slice > 0) {
-            std::unique_lock<std::mutex> lock(g_kernelLock);
-            g_changed.wait_for(lock, std::chrono::milliseconds(slice));
+        DWORD left = Remaining(milliseconds, deadline);
+        if (left == 0) return WAIT_TIMEOUT;
+
+        waiter.result = -1;
+        waiter.wakeFd = ThreadWakeFd();
+        if (waiter.wakeFd < 0) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return WAIT_FAILED;
         }
-        if (milliseconds != INFINITE && Clock::now() >= deadline) return WAIT_TIMEOUT;
+        {
+            std::lock_guard<std::mutex> lock(g_kernelLock);
+            uint64_t stale;
+            while (read(waiter.wakeFd, &stale, sizeof stale) > 0) {
+            }
+            if (LowestSignalledLocal(objects) >= 0) continue;
+            for (Object* o : waiter.objects) o->waiters.push_back(&waiter);
+            g_fdWaiters.push_back(&waiter);
+        }
+        DWORD r = backend->wait(remote.data(), static_cast<DWORD>(remote.size()), FALSE, left,
+                                waiter.wakeFd);
+        long granted = -1;
+        {
+            std::lock_guard<std::mutex> lock(g_kernelLock);
+            for (Object* o : waiter.objects) std::erase(o->waiters, &waiter);
+            std::erase(g_fdWaiters, &waiter);
+            granted = waiter.result;
+        }
+        if (r < remote.size()) return WAIT_OBJECT_0 + static_cast<DWORD>(remoteIndex[r]);
+        if (r == WAIT_FAILED) return WAIT_FAILED;
+        if (granted >= 0) return WAIT_OBJECT_0 + localIndex(granted);
+        if (r == WAIT_TIMEOUT) return WAIT_TIMEOUT;
+        // Woken by a change of a local object: look again.
     }
 }
 
@@ -147,7 +235,7 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds)
     if (allRemote) {
         std::vector<uint32_t> remote;
         for (const auto& o : objects) remote.push_back(o->RemoteHandle());
-        DWORD r = backend->wait(remote.data(), count, waitAll ? TRUE : FALSE, milliseconds);
+        DWORD r = backend->wait(remote.data(), count, waitAll ? TRUE : FALSE, milliseconds, -1);
         if (r == WAIT_FAILED) SetLastError(ERROR_INVALID_HANDLE);
         return r;
     }
@@ -169,6 +257,10 @@ std::mutex& KernelLock() {
 
 void Wake() {
     g_changed.notify_all();
+    uint64_t one = 1;
+    for (Waiter* waiter : g_fdWaiters) {
+        [[maybe_unused]] ssize_t written = write(waiter->wakeFd, &one, sizeof one);
+    }
 }
 
 HANDLE Insert(std::shared_ptr<Object> object) {

@@ -5,6 +5,10 @@
 // Other parts of libce (device files, processes) make their own objects closable with
 // CloseHandle and waitable with WaitForSingleObject by deriving from Object and calling
 // Insert. State that waits look at changes only under KernelLock(), followed by Wake().
+//
+// Nothing polls. A wait on objects of this process blocks on one condition; a wait on objects
+// of the device server blocks on the thread's server connection; a wait that mixes both
+// blocks on the connection and on the thread's wake descriptor, which Wake() writes to.
 #pragma once
 
 #include <ce/types.h>
@@ -43,10 +47,14 @@ struct Waiter {
     std::vector<Object*> objects;
     bool waitAll = false;
     long result = -1;  // index of the satisfying object, -1 while waiting
+    // A thread that also waits on the device server blocks on its connection, not on the
+    // condition: Wake() writes to this descriptor (an eventfd) instead. -1 for other waits.
+    int wakeFd = -1;
 };
 
 std::mutex& KernelLock();
-// Wakes every waiter to look at the objects again; call after a state change.
+// Wakes every waiter to look at the objects again; call with KernelLock held, after a state
+// change.
 void Wake();
 
 // Adds an object to the handle table; the handle keeps it alive until CloseHandle.

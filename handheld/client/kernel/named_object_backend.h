@@ -7,12 +7,20 @@
 // process with the same rules (case-sensitive names, OpenEventW finds only existing ones), so
 // code that uses them still works within one process.
 //
-// Waits that mix named events with local objects (threads, unnamed events) are served by
-// polling the backend with a zero time-out between short waits on the local objects; such a
-// wait for all objects is refused with ERROR_NOT_SUPPORTED.
+// The same backend serves every other object the server keeps for a process (process handles):
+// see server_object.h.
+//
+// A wait that mixes server objects with local ones (threads, unnamed events) asks the server
+// what is signalled, takes the lowest index, and otherwise blocks in the server's wait until a
+// local change writes to the thread's wake descriptor, which withdraws the server's wait; such
+// a wait for all objects is refused with ERROR_NOT_SUPPORTED.
 #pragma once
 
 #include <ce/types.h>
+
+// What a backend wait with a wake descriptor returns when the descriptor became readable and
+// the server's wait was withdrawn before it granted anything.
+constexpr DWORD kWaitWoken = 0xFFFFFFFE;
 
 struct NamedObjectBackend {
     // Creates the named event, or opens the existing one and sets *alreadyExisted. Returns the
@@ -25,8 +33,11 @@ struct NamedObjectBackend {
     BOOL (*resetEvent)(uint32_t handle);
     BOOL (*pulseEvent)(uint32_t handle);
     // As WaitForMultipleObjects over server handles: WAIT_OBJECT_0 + index, WAIT_TIMEOUT or
-    // WAIT_FAILED.
-    DWORD (*wait)(const uint32_t* handles, DWORD count, BOOL waitAll, DWORD milliseconds);
+    // WAIT_FAILED. With wakeFd >= 0 the wait also ends when wakeFd becomes readable: kWaitWoken
+    // then, unless the server had already granted an object (whose index is returned, the
+    // object taken).
+    DWORD (*wait)
+    (const uint32_t* handles, DWORD count, BOOL waitAll, DWORD milliseconds, int wakeFd);
     void (*close)(uint32_t handle);
 };
 

@@ -137,6 +137,22 @@ bool ThreadLink::AwaitAnswer(uint32_t seq, proto::Frame& answer, int* attached) 
     }
 }
 
+ThreadLink::Awaited ThreadLink::AwaitAnswerOrWake(uint32_t seq, proto::Frame& answer, int wakeFd) {
+    if (wakeFd < 0) return AwaitAnswer(seq, answer) ? Awaited::kAnswered : Awaited::kGone;
+    for (;;) {
+        // Whatever has arrived is read first, so that an answer that came with the wake wins.
+        if (!Pump(0)) return Awaited::kGone;
+        if (kept_.count(seq) != 0)
+            return AwaitAnswer(seq, answer) ? Awaited::kAnswered : Awaited::kGone;
+        pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0 && errno != EINTR) {
+            broken_ = true;
+            return Awaited::kGone;
+        }
+        if ((p[1].revents & POLLIN) != 0 && (p[0].revents & POLLIN) == 0) return Awaited::kWoken;
+    }
+}
+
 bool ThreadLink::Pump(int timeoutMs) {
     if (broken_) return false;
     if (timeoutMs != 0) {

@@ -71,6 +71,25 @@ class ThreadLink {
         attached = -1;
         return SendPacket(proto::Pack<Id>(seq, payload)) && AwaitAnswer(seq, answer, &attached);
     }
+    // A request whose answer is awaited later with Finish (a wait the caller may withdraw): its
+    // sequence number, or 0 when the server is gone.
+    template <proto::MessageId Id>
+    requires proto::kIsRequest<Id> uint32_t
+    Start(const typename proto::PayloadOf<Id>::Type& payload) {
+        uint32_t seq = NextSeq();
+        return SendPacket(proto::Pack<Id>(seq, payload)) ? seq : 0;
+    }
+    enum class Awaited { kAnswered, kWoken, kGone };
+    // The answer to a started request. With wakeFd >= 0, kWoken (and no answer) when wakeFd
+    // becomes readable before the answer has arrived; the request is then still open.
+    template <proto::MessageId Id>
+    requires proto::kIsRequest<Id> Awaited Finish(uint32_t seq, proto::AnswerOf<Id>& answer,
+                                                  int wakeFd = -1) {
+        proto::Frame frame;
+        Awaited awaited = AwaitAnswerOrWake(seq, frame, wakeFd);
+        if (awaited != Awaited::kAnswered) return awaited;
+        return proto::ReadAnswer<Id>(frame, answer) ? Awaited::kAnswered : Awaited::kGone;
+    }
     // A notice: nobody answers it.
     template <proto::MessageId Id>
     requires proto::kIsNotice<Id>
@@ -102,6 +121,7 @@ class ThreadLink {
     // attached (when given) receives the descriptor that came with the answer; without it, one
     // that came is closed.
     bool AwaitAnswer(uint32_t seq, proto::Frame& answer, int* attached = nullptr);
+    Awaited AwaitAnswerOrWake(uint32_t seq, proto::Frame& answer, int wakeFd);
     // Receives one frame (with the descriptor it carries, or -1); keeps it when it answers an
     // outer request.
     proto::ReceiveStatus Receive(proto::Frame& frame, bool wait, int& fd);

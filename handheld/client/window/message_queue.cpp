@@ -169,10 +169,10 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         if (link != nullptr) link->Pump(0);
         bool quit = false;
         if (NextReady(*msg, hwnd, filterMin, filterMax, true, quit)) return quit ? FALSE : TRUE;
-        // Sleep until the server sends something or the next timer is due. A fake clock only
-        // moves when a test moves it, so timers are looked at again at least every 50 ms.
+        // Sleep until the server sends something or the next timer is due. A test's fake clock
+        // only moves when the test moves it, so its timers are looked at again every 50 ms.
         int timeout = MillisecondsToNextTimer();
-        if (timeout >= 0) timeout = std::min(timeout, 50);
+        if (timeout >= 0 && ce::device::TicksAreFake()) timeout = std::min(timeout, 50);
         if (link != nullptr) {
             if (!link->Pump(timeout) && timeout < 0) {
                 // The server is gone and nothing local can ever arrive: end the loop.

@@ -49,6 +49,40 @@ BOOL Change(uint32_t handle, proto::EventOp op) {
     return ok;
 }
 
+// A wait the server answers; with a wake descriptor, one the thread withdraws when that
+// descriptor is written first (the server then answers it at once).
+DWORD Wait(const uint32_t* handles, DWORD count, BOOL waitAll, DWORD milliseconds, int wakeFd) {
+    if (count == 0 || count > proto::kMaxWaitObjects || (waitAll && count > 1)) {
+        SetLastError(count == 0 || count > proto::kMaxWaitObjects ? ERROR_INVALID_PARAMETER
+                                                                  : ERROR_NOT_SUPPORTED);
+        return WAIT_FAILED;
+    }
+    ThreadLink* link = ThreadLink::Get();
+    if (link == nullptr) return WAIT_FAILED;
+    auto wait = proto::Zeroed<proto::EventWait>();
+    wait.count = count;
+    wait.timeoutMs = milliseconds;
+    for (DWORD i = 0; i < count; ++i) wait.ids[i] = handles[i];
+    uint32_t seq = link->Start<MessageId::EventWait>(wait);
+    proto::Result result{};
+    auto awaited = seq == 0 ? ThreadLink::Awaited::kGone
+                            : link->Finish<MessageId::EventWait>(seq, result, wakeFd);
+    bool withdrawn = awaited == ThreadLink::Awaited::kWoken;
+    if (withdrawn) {
+        auto withdraw = proto::Zeroed<proto::WaitRef>();
+        withdraw.seq = seq;
+        link->Tell<MessageId::WithdrawWait>(withdraw);
+        awaited = link->Finish<MessageId::EventWait>(seq, result);
+    }
+    if (awaited != ThreadLink::Awaited::kAnswered) {
+        SetLastError(ERROR_BROKEN_PIPE);
+        return WAIT_FAILED;
+    }
+    if (result.error != 0) SetLastError(result.error);
+    auto outcome = static_cast<DWORD>(result.value);
+    return withdrawn && outcome >= count && outcome != WAIT_FAILED ? kWaitWoken : outcome;
+}
+
 const NamedObjectBackend kBackend = {
     [](const WCHAR* name, BOOL manualReset, BOOL initialState, BOOL* existed, DWORD* error) {
         return Open(name, manualReset, initialState, false, existed, error);
@@ -57,23 +91,7 @@ const NamedObjectBackend kBackend = {
     [](uint32_t handle) { return Change(handle, proto::kEventSet); },
     [](uint32_t handle) { return Change(handle, proto::kEventReset); },
     [](uint32_t handle) { return Change(handle, proto::kEventPulse); },
-    [](const uint32_t* handles, DWORD count, BOOL waitAll, DWORD milliseconds) -> DWORD {
-        if (count == 0 || count > proto::kMaxWaitObjects || (waitAll && count > 1)) {
-            SetLastError(count == 0 || count > proto::kMaxWaitObjects ? ERROR_INVALID_PARAMETER
-                                                                      : ERROR_NOT_SUPPORTED);
-            return WAIT_FAILED;
-        }
-        ThreadLink* link = ThreadLink::Get();
-        if (link == nullptr) return WAIT_FAILED;
-        auto wait = proto::Zeroed<proto::EventWait>();
-        wait.count = count;
-        wait.timeoutMs = milliseconds;
-        for (DWORD i = 0; i < count; ++i) wait.ids[i] = handles[i];
-        uint32_t error = 0;
-        int64_t result = link->RequestValue<MessageId::EventWait>(wait, WAIT_FAILED, &error);
-        if (error != 0) SetLastError(error);
-        return static_cast<DWORD>(result);
-    },
+    Wait,
     [](uint32_t handle) { Change(handle, proto::kEventClose); },
 };
 

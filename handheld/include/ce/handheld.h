@@ -144,6 +144,10 @@ bool MapDevicePath(const std::u16string& devicePath, std::string& hostPath, DWOR
 // The device path of a host path inside fs/; false when it lies outside.
 bool DevicePathFromHost(const std::string& hostPath, std::u16string& devicePath);
 
+// The program's entry reports the code WinMain returned to the device server just before the
+// process ends, so that GetExitCodeProcess gives all 32 bits of it (the host keeps 8).
+void ReportExitCode(int exitCode);
+
 // GetTickCount's source. Tests install a fake clock; nullptr restores the real one.
 using TickSource = DWORD (*)();
 void SetTickSource(TickSource source);

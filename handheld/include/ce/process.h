@@ -32,11 +32,17 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                     LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION processInformation);
 
+// A process handle is signalled when the process ends; it is waited on like any handle,
+// alone or with others, and closed with CloseHandle.
+
 // A handle to a running device process; NULL when no such process runs on the device.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
-// Ends a program started on the device; FALSE (ERROR_ACCESS_DENIED) for anything else.
+// Ends a program started on the device, which then ends with exitCode; FALSE
+// (ERROR_ACCESS_DENIED) for anything else.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
-// STILL_ACTIVE while the process runs, else the code it was ended with (0 when unknown).
+// STILL_ACTIVE while the process runs, else the code it ended with: what its WinMain returned,
+// TerminateProcess's code, or for a program that ended otherwise its exit status (128 + the
+// signal's number when a signal ended it; 0 for a process that was not started on the device).
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 
 }  // extern "C"

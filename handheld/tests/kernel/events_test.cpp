@@ -223,7 +223,7 @@ struct FakeServer {
     static BOOL Set(uint32_t h) { return calls.push_back("set " + std::to_string(h)), TRUE; }
     static BOOL Reset(uint32_t h) { return calls.push_back("reset " + std::to_string(h)), TRUE; }
     static BOOL Pulse(uint32_t h) { return calls.push_back("pulse " + std::to_string(h)), TRUE; }
-    static DWORD Wait(const uint32_t* handles, DWORD count, BOOL all, DWORD ms) {
+    static DWORD Wait(const uint32_t* handles, DWORD count, BOOL all, DWORD ms, int) {
         calls.push_back("wait " + std::to_string(handles[0]) + " n=" + std::to_string(count) +
                         " all=" + std::to_string(all) + " ms=" + std::to_string(ms));
         return nextWait;

@@ -1,6 +1,8 @@
 // Named events kept by the device server: names, opening, signalling, pulses and waits, seen
-// from several threads (each with its own connection) and from another process.
+// from several threads (each with its own connection) and from another process; and waits that
+// mix them with objects of the process (unnamed events, threads).
 #include "automation/automation_client.h"
+#include "client/kernel/kernel_object.h"
 #include "tests/support/in_process_device.h"
 
 #include <ce/threads.h>
@@ -143,6 +145,125 @@ TEST_F(NamedEvents, AnotherProcessSignalsTheSameEvent) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     CloseHandle(event);
+}
+
+// ---- waits that mix named events with objects of the process ---------------------------------
+
+// A thread waiting for any of handles without a time-out; result() is its answer once joined.
+class MixedWait {
+  public:
+    explicit MixedWait(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        thread_ = std::thread([this] {
+            result_ = WaitForMultipleObjects(static_cast<DWORD>(handles_.size()), handles_.data(),
+                                             FALSE, INFINITE);
+        });
+    }
+    DWORD result() {
+        thread_.join();
+        return result_;
+    }
+
+  private:
+    std::vector<HANDLE> handles_;
+    std::thread thread_;
+    DWORD result_ = WAIT_FAILED;
+};
+
+TEST_F(NamedEvents, AMixedWaitSeesAPulseOfTheNamedEvent) {
+    for (bool namedFirst : {true, false}) {
+        HANDLE named = CreateEventW(nullptr, TRUE, FALSE, kHardware);
+        HANDLE local = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        MixedWait wait(namedFirst ? std::vector{named, local} : std::vector{local, named});
+        AwaitWaiters(kHardware, 1);
+        ASSERT_TRUE(PulseEvent(named));
+        EXPECT_EQ(wait.result(), WAIT_OBJECT_0 + (namedFirst ? 0 : 1)) << namedFirst;
+        EXPECT_EQ(WaitForSingleObject(named, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        CloseHandle(local);
+        CloseHandle(named);
+    }
+}
+
+TEST_F(NamedEvents, AMixedWaitTakesTheLowestSignalledIndexAndOnlyThatObject) {
+    // Objects of a wait by kind: 'L' an auto-reset event of the process, 'N' an auto-reset named
+    // event; upper case signalled before the wait, lower case not.
+    struct Case {
+        const char* objects;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"LN", 0}, {"NL", 0}, {"lN", 1}, {"nL", 1}, {"nLN", 1}, {"lNL", 1}, {"nlN", 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<HANDLE> handles;
+        std::vector<bool> signalled;
+        for (const char* kind = c.objects; *kind != 0; ++kind) {
+            bool named = *kind == 'N' || *kind == 'n';
+            std::u16string name = u"mixed." + std::u16string(1, u'0' + handles.size());
+            HANDLE h = CreateEventW(nullptr, FALSE, FALSE, named ? name.c_str() : nullptr);
+            signalled.push_back(*kind == 'N' || *kind == 'L');
+            if (signalled.back()) SetEvent(h);
+            handles.push_back(h);
+        }
+        EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+                                         INFINITE),
+                  WAIT_OBJECT_0 + c.expected)
+            << c.objects;
+        // Only the object answered was taken.
+        for (size_t i = 0; i < handles.size(); ++i) {
+            bool still = signalled[i] && i != c.expected;
+            EXPECT_EQ(WaitForSingleObject(handles[i], 0), still ? WAIT_OBJECT_0 : WAIT_TIMEOUT)
+                << c.objects << " object " << i;
+            CloseHandle(handles[i]);
+        }
+    }
+}
+
+DWORD WINAPI EndWhenSet(LPVOID event) {
+    return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
+}
+
+TEST_F(NamedEvents, AChangeOfALocalObjectEndsAMixedWaitBlockedOnTheServer) {
+    enum Change { kSet, kPulse, kThreadEnds };
+    for (Change change : {kSet, kPulse, kThreadEnds}) {
+        HANDLE named = CreateEventW(nullptr, FALSE, FALSE, kHardware);
+        HANDLE local = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, EndWhenSet, local, 0, nullptr);
+        MixedWait wait({named, change == kThreadEnds ? thread : local});
+        AwaitWaiters(kHardware, 1);
+        if (change == kPulse) {
+            // The pulse must reach the waiting thread, as it reaches any waiter of the event.
+            std::shared_ptr<ce::kernel::Object> object = ce::kernel::Find(local);
+            for (;;) {
+                std::lock_guard<std::mutex> lock(ce::kernel::KernelLock());
+                if (object->waiters.size() == 2) break;  // the thread and the mixed wait
+                std::this_thread::yield();
+            }
+            PulseEvent(local);
+        } else {
+            SetEvent(local);
+        }
+        EXPECT_EQ(wait.result(), WAIT_OBJECT_0 + 1) << change;
+        // The server's wait was given up, and the named event not taken.
+        EXPECT_EQ(Waiters(kHardware), 0u) << change;
+        SetEvent(named);
+        EXPECT_EQ(WaitForSingleObject(named, 0), WAIT_OBJECT_0) << change;
+        SetEvent(local);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        CloseHandle(local);
+        CloseHandle(named);
+    }
+}
+
+TEST_F(NamedEvents, AMixedWaitRunsOutOfTime) {
+    HANDLE named = CreateEventW(nullptr, FALSE, FALSE, kHardware);
+    HANDLE local = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE both[] = {local, named};
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 20), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(Waiters(kHardware), 0u);
+    CloseHandle(local);
+    CloseHandle(named);
 }
 
 }  // namespace

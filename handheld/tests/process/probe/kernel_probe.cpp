@@ -1,0 +1,84 @@
+// A device program for the tests of processes and waits, doing what its first word says:
+//   exit N       WinMain returns N (decimal, may be negative) at once
+//   wait NAME N  waits for the named event NAME (made manual-reset when new), then returns N
+//   idle NAME    sits idle: one thread in a wait on an event of its own and the named event
+//                NAME, one in a wait on NAME alone, the main thread with a hidden window of
+//                class "probe.Idle" in GetMessageW; WM_CLOSE ends it with 0
+#include <ce/threads.h>
+#include <ce/window.h>
+#include <ce/wstring.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::u16string> Words(const WCHAR* line) {
+    std::vector<std::u16string> words;
+    std::u16string word;
+    for (const WCHAR* c = line; c != nullptr && *c != 0; ++c) {
+        if (*c == u' ') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += *c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+int Number(const std::u16string& text) {
+    return static_cast<int>(std::strtol(ce::ToUtf8(text).c_str(), nullptr, 10));
+}
+
+HANDLE g_named = nullptr;
+HANDLE g_own = nullptr;
+
+DWORD WINAPI WaitMixed(LPVOID) {
+    HANDLE both[] = {g_own, g_named};
+    return WaitForMultipleObjects(2, both, FALSE, INFINITE);
+}
+
+DWORD WINAPI WaitNamed(LPVOID) {
+    return WaitForSingleObject(g_named, INFINITE);
+}
+
+LRESULT CALLBACK IdleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+int Idle(const std::u16string& name) {
+    g_named = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    g_own = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (g_named == nullptr || g_own == nullptr) return 3;
+    CreateThread(nullptr, 0, WaitMixed, nullptr, 0, nullptr);
+    CreateThread(nullptr, 0, WaitNamed, nullptr, 0, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = IdleProc;
+    wc.lpszClassName = u"probe.Idle";
+    RegisterClassW(&wc);
+    if (CreateWindowExW(0, u"probe.Idle", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr) ==
+        nullptr) {
+        return 4;
+    }
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
+    std::vector<std::u16string> words = Words(commandLine);
+    if (words.size() == 2 && words[0] == u"exit") return Number(words[1]);
+    if (words.size() == 3 && words[0] == u"wait") {
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, words[1].c_str());
+        if (event == nullptr || WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) return 2;
+        return Number(words[2]);
+    }
+    if (words.size() == 2 && words[0] == u"idle") return Idle(words[1]);
+    return 1;
+}

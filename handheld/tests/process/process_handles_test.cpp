@@ -1,0 +1,116 @@
+// Process handles: signalled when the program ends, waited on alone or with other objects,
+// and the exit code: STILL_ACTIVE while it runs, then what WinMain returned or
+// TerminateProcess's code. The program is a real device program (probe.exe) started by the
+// device server.
+#include "tests/support/in_process_device.h"
+
+#include <ce/process.h>
+#include <ce/threads.h>
+#include <ce/window.h>
+#include <ce/wstring.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough never to run out on a loaded machine; a handle that is never signalled fails
+// the test instead of hanging it.
+constexpr DWORD kPatience = 20000;
+
+class ProcessHandles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(device_.ok()) << device_.error();
+        fs::copy_file(KERNEL_PROBE, device_.HostPath("Windows/probe.exe"));
+    }
+    // Starts the probe with its command line; its handle, or NULL.
+    HANDLE Start(std::u16string arguments, DWORD* pid = nullptr) {
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(u"\\Windows\\probe.exe", arguments.data(), nullptr, nullptr, FALSE, 0,
+                            nullptr, nullptr, nullptr, &pi)) {
+            return nullptr;
+        }
+        if (pid != nullptr) *pid = pi.dwProcessId;
+        return pi.hProcess;
+    }
+    DWORD ExitCode(HANDLE process) {
+        DWORD code = 0xDEADBEEF;
+        EXPECT_TRUE(GetExitCodeProcess(process, &code));
+        return code;
+    }
+
+    handheld::InProcessDevice device_;
+};
+
+TEST_F(ProcessHandles, AreSignalledAtTheEndWithTheCodeWinMainReturned) {
+    const int codes[] = {0, 7, 300, -1};
+    for (int code : codes) {
+        HANDLE process = Start(u"exit " + ce::FromUtf8(std::to_string(code)));
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(WaitForSingleObject(process, kPatience), WAIT_OBJECT_0) << code;
+        EXPECT_EQ(ExitCode(process), static_cast<DWORD>(code));
+        CloseHandle(process);
+    }
+}
+
+TEST_F(ProcessHandles, ReportStillActiveWhileTheProgramRuns) {
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, u"probe.go");
+    HANDLE process = Start(u"wait probe.go 5");
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(ExitCode(process), static_cast<DWORD>(STILL_ACTIVE));
+    SetEvent(go);
+    EXPECT_EQ(WaitForSingleObject(process, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(ExitCode(process), 5u);
+    CloseHandle(process);
+    CloseHandle(go);
+}
+
+TEST_F(ProcessHandles, TerminateProcessEndsTheProgramWithItsCode) {
+    HANDLE process = Start(u"wait probe.never 5");
+    ASSERT_NE(process, nullptr);
+    ASSERT_TRUE(TerminateProcess(process, 3));
+    EXPECT_EQ(WaitForSingleObject(process, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(ExitCode(process), 3u);
+    CloseHandle(process);
+}
+
+TEST_F(ProcessHandles, AreWaitedOnTogetherWithOtherObjects) {
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, u"probe.go");
+    HANDLE local = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    DWORD pid = 0;
+    HANDLE process = Start(u"wait probe.go 9", &pid);
+    ASSERT_NE(process, nullptr);
+    // A second handle, opened by the id, is the same process.
+    HANDLE opened = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    ASSERT_NE(opened, nullptr);
+    HANDLE objects[] = {local, go, process, opened};
+    SetEvent(local);
+    EXPECT_EQ(WaitForMultipleObjects(4, objects, FALSE, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(3, objects + 1, FALSE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(go);
+    // The wait blocked on the server sees the program's end.
+    EXPECT_EQ(WaitForMultipleObjects(2, objects + 2, FALSE, kPatience), WAIT_OBJECT_0);
+    // With all three signalled, the lowest index wins; once the event is reset, the ended
+    // program is what the wait sees.
+    EXPECT_EQ(WaitForMultipleObjects(4, objects, FALSE, kPatience), WAIT_OBJECT_0 + 1);
+    ResetEvent(go);
+    EXPECT_EQ(WaitForMultipleObjects(4, objects, FALSE, kPatience), WAIT_OBJECT_0 + 2);
+    HANDLE later[] = {local, opened};
+    EXPECT_EQ(WaitForMultipleObjects(2, later, FALSE, kPatience), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(ExitCode(opened), 9u);
+    // An ended process cannot be opened again; the handles still held keep its code.
+    EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid), nullptr);
+    CloseHandle(process);
+    EXPECT_EQ(ExitCode(opened), 9u);
+    CloseHandle(opened);
+    CloseHandle(local);
+    CloseHandle(go);
+}
+
+}  // namespace
