@@ -1,7 +1,8 @@
-// Single-byte text of the system code page (Windows-1252) into UTF-16.
+// The system's ANSI code page, Windows-1252, both ways: single-byte text into UTF-16
+// (FromSystemCodePage) and UTF-16 into single-byte text (WideCharToMultiByte).
+#include <ce/codepage.h>
 #include <ce/wstring.h>
 
-namespace ce {
 namespace {
 
 // 0x80..0x9F, where the page differs from Latin-1; every other byte is its own code point.
@@ -12,7 +13,18 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
 };
 
+// The byte for one unit, or -1 when the page has none.
+int ByteOf(char16_t unit) {
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
+    for (int i = 0; i < 32; ++i) {
+        if (kHighControls[i] == unit) return 0x80 + i;
+    }
+    return -1;
+}
+
 }  // namespace
+
+namespace ce {
 
 std::u16string FromSystemCodePage(std::string_view bytes) {
     std::u16string out(bytes.size(), u'\0');
@@ -24,3 +36,36 @@ std::u16string FromSystemCodePage(std::string_view bytes) {
 }
 
 }  // namespace ce
+
+extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int count, char* out,
+                                   int size, LPCSTR defaultChar, BOOL* usedDefault) {
+    if ((codePage != CP_ACP && codePage != CP_1252) || flags != 0 || text == nullptr ||
+        count == 0 || count < -1 || size < 0 || (out == nullptr && size > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (count == -1) {
+        count = 0;
+        while (text[count] != 0) ++count;
+        ++count;  // the terminating zero is converted too
+    }
+    const char fallback = defaultChar != nullptr ? *defaultChar : '?';
+    bool replaced = false;
+    for (int i = 0; i < count; ++i) {
+        int byte = ByteOf(text[i]);
+        if (byte < 0) {
+            byte = static_cast<unsigned char>(fallback);
+            replaced = true;
+        }
+        if (size > 0) {
+            if (i >= size) {
+                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return 0;
+            }
+            out[i] = static_cast<char>(byte);
+        }
+    }
+    if (usedDefault != nullptr) *usedDefault = replaced ? TRUE : FALSE;
+    SetLastError(ERROR_SUCCESS);
+    return count;
+}
