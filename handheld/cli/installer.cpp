@@ -53,7 +53,7 @@ std::u16string Join(const std::u16string& folder, const std::string& name) {
 
 std::string BuildHint(const std::string& buildDir) {
     return "; build it first: cmake --build " + buildDir +
-           " --target main zuro Primset data_artwork data_sounds";
+           " --target main zuro ParlinkDll Primset data_artwork data_sounds";
 }
 
 // How to get a missing source: build it, or point at the repository's data.

@@ -17,8 +17,9 @@ class FakeBuild : public InstallTest {
 
     void MakeFakeBuild(const std::string& leftOut = {}) {
         for (const char* piece :
-             {"sonvane/main/main.exe", "sonvane/zuro/zuro.dll", "sonvane/primset/Primset",
-              "data/artwork/Items_qvga", "data/artwork/Items_vga", "data/sounds"}) {
+             {"sonvane/main/main.exe", "sonvane/zuro/zuro.dll", "sonvane/parlink/ParlinkDll.dll",
+              "sonvane/primset/Primset", "data/artwork/Items_qvga", "data/artwork/Items_vga",
+              "data/sounds"}) {
             if (piece == leftOut) continue;
             fs::create_directories((fake_ / piece).parent_path());
             fs::create_symlink(kBuild / piece, fake_ / piece);
@@ -70,6 +71,7 @@ TEST_F(FakeBuild, RefusesAMissingBuiltFileAndWritesNothing) {
     } cases[] = {
         {"sonvane/main/main.exe", "sonvane/main/main.exe"},
         {"sonvane/zuro/zuro.dll", "sonvane/zuro/zuro.dll"},
+        {"sonvane/parlink/ParlinkDll.dll", "sonvane/parlink/ParlinkDll.dll"},
         {"sonvane/primset/Primset", "sonvane/primset/Primset"},
         {"data/artwork/Items_vga", "data/artwork/Items_vga/000.gif"},
         {"data/sounds", "data/sounds/acr.wav"},

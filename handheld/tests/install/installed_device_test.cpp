@@ -123,6 +123,7 @@ TEST_P(InstalledDevice, ReportsTheDeviceTheFilesAndTheKeptSet) {
         << out;
     for (const char* path :
          {"\\\\Program Files\\\\Sonvane\\\\main.exe", "\\\\Program Files\\\\Sonvane\\\\zuro.dll",
+          "\\\\Program Files\\\\Sonvane\\\\ParlinkDll.dll",
           "\\\\Program Files\\\\Sonvane\\\\Primset.exe",
           "\\\\Program Files\\\\Sonvane\\\\sounds\\\\acr.wav",
           "\\\\Program Files\\\\Sonvane\\\\strings\\\\strings.def.xml",
@@ -140,6 +141,7 @@ TEST_P(InstalledDevice, ProgramsAreTheBuiltOnesAndStayExecutable) {
     } pieces[] = {
         {"sonvane/main/main.exe", "main.exe", true},
         {"sonvane/zuro/zuro.dll", "zuro.dll", false},
+        {"sonvane/parlink/ParlinkDll.dll", "ParlinkDll.dll", false},
         {"sonvane/primset/Primset", "Primset.exe", true},
     };
     for (const auto& piece : pieces) {
@@ -162,7 +164,6 @@ TEST_P(InstalledDevice, ProgramsAreTheBuiltOnesAndStayExecutable) {
         fs::path device;
     } optional[] = {
         {"sonvane/monitor/SVMonitor.exe", Installed("SVMonitor.exe")},
-        {"sonvane/parlink/ParlinkDll.dll", Installed("ParlinkDll.dll")},
         {"sonvane/today/Sonvane.dll", Installed("Sonvane.dll")},
         {"handheld/programs/iexplore.exe", root_ / "fs/Windows/iexplore.exe"},
         {"handheld/programs/ctlpnl.exe", root_ / "fs/Windows/ctlpnl.exe"},

@@ -21,7 +21,7 @@ struct InProcessDevice::Runner {
     std::thread thread;
 };
 
-InProcessDevice::InProcessDevice(const std::string& profile) {
+InProcessDevice::InProcessDevice(const std::string& profile, const std::string& profileLines) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "handheld-XXXXXX").string();
@@ -35,6 +35,9 @@ InProcessDevice::InProcessDevice(const std::string& profile) {
     if (!fs::copy_file(source, fs::path(root_) / "device.ini", ec)) {
         error_ = "no device profile " + source.string();
         return;
+    }
+    if (!profileLines.empty()) {
+        std::ofstream(fs::path(root_) / "device.ini", std::ios::app) << "\n" << profileLines;
     }
     ce::SetDeviceRoot(root_);
     ce::ReloadProfile();

@@ -12,8 +12,10 @@ class DeviceServer;
 
 class InProcessDevice {
   public:
-    // profile: a name from data/profiles ("qvga", "vga", ...).
-    explicit InProcessDevice(const std::string& profile = "qvga");
+    // profile: a name from data/profiles ("qvga", "vga", ...); profileLines: more lines for the
+    // device's device.ini, after the profile's own (a later key of a section wins).
+    explicit InProcessDevice(const std::string& profile = "qvga",
+                             const std::string& profileLines = "");
     ~InProcessDevice();
     InProcessDevice(const InProcessDevice&) = delete;
     InProcessDevice& operator=(const InProcessDevice&) = delete;

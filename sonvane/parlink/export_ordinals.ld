@@ -1,0 +1,34 @@
+/* The export ordinals of ParlinkDll.dll: 1 to 32 in the alphabetical order of the export names,
+   as the platform's symbols ce_ordinal_N (see ce/module.h). */
+ce_ordinal_1 = CheckNetworkEvent;
+ce_ordinal_2 = DebugMode;
+ce_ordinal_3 = GetGeneralInfo;
+ce_ordinal_4 = GetLibVersion;
+ce_ordinal_5 = GetMuteStatus;
+ce_ordinal_6 = GetNetworkOperator;
+ce_ordinal_7 = GetNetworkSignal;
+ce_ordinal_8 = GetOSMajorVersion;
+ce_ordinal_9 = GetRadioStatus;
+ce_ordinal_10 = GetRegisterStatus;
+ce_ordinal_11 = KillProcess;
+ce_ordinal_12 = NetworkAnswerCall;
+ce_ordinal_13 = NetworkDeinit;
+ce_ordinal_14 = NetworkDialData;
+ce_ordinal_15 = NetworkDialNumber;
+ce_ordinal_16 = NetworkDropCall;
+ce_ordinal_17 = NetworkDropSwapCall;
+ce_ordinal_18 = NetworkGetCallState;
+ce_ordinal_19 = NetworkHoldCall;
+ce_ordinal_20 = NetworkInit;
+ce_ordinal_21 = NetworkRedirectCall;
+ce_ordinal_22 = NetworkSwapCall;
+ce_ordinal_23 = NetworkTransferCall;
+ce_ordinal_24 = NetworkTransmitDTMF;
+ce_ordinal_25 = NetworkUnholdCall;
+ce_ordinal_26 = SendData;
+ce_ordinal_27 = SendSMS;
+ce_ordinal_28 = SetMuteStatus;
+ce_ordinal_29 = SetNetworkEventCallback;
+ce_ordinal_30 = SetRadioStatus;
+ce_ordinal_31 = SetRegisterStatus;
+ce_ordinal_32 = ToggleSpeakerphone;
