@@ -5,8 +5,9 @@
 
 namespace handheld {
 
-InputRouter::InputRouter(WindowTable& windows, FocusState& focus, MessageRouter& router)
-    : windows_(windows), focus_(focus), router_(router) {}
+InputRouter::InputRouter(WindowTable& windows, FocusState& focus, MessageRouter& router,
+                         const MenuBars& bars)
+    : windows_(windows), focus_(focus), router_(router), bars_(bars) {}
 
 uint32_t InputRouter::Route(const proto::Input& input) {
     switch (input.kind) {
@@ -33,6 +34,9 @@ uint32_t InputRouter::Route(const proto::Input& input) {
         case proto::kKeyUp:
         case proto::kChar: {
             uint32_t target = focus_.focus() != 0 ? focus_.focus() : focus_.foreground();
+            const bool softKey =
+                input.kind != proto::kChar && (input.code == VK_F1 || input.code == VK_F2);
+            if (softKey && bars_.Shown(windows_) != 0) target = bars_.Shown(windows_);
             if (target == 0) return 0;
             UINT msg = input.kind == proto::kKeyDown ? WM_KEYDOWN
                        : input.kind == proto::kKeyUp ? WM_KEYUP

@@ -12,6 +12,14 @@ void MenuBars::SetWanted(uint32_t bar, bool wanted) {
     if (it != bars_.end()) it->second.wanted = wanted;
 }
 
+uint32_t MenuBars::Shown(const WindowTable& windows) const {
+    for (const auto& [hwnd, bar] : bars_) {
+        const WindowRecord* w = windows.Find(hwnd);
+        if (w != nullptr && w->visible) return hwnd;
+    }
+    return 0;
+}
+
 MenuBars::Changes MenuBars::Apply(WindowTable& windows, uint32_t foreground) {
     Changes changes;
     if (bars_.empty()) return changes;

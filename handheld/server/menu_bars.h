@@ -23,6 +23,8 @@ class MenuBars {
     bool IsBar(uint32_t hwnd) const { return bars_.count(hwnd) != 0; }
     // The program showed (true) or hid (false) its bar.
     void SetWanted(uint32_t bar, bool wanted);
+    // The bar the screen shows now, or 0.
+    uint32_t Shown(const WindowTable& windows) const;
 
     struct Changes {
         std::vector<uint32_t> shownOrHidden;  // the bars whose visibility changed

@@ -1,6 +1,8 @@
 // Soft-key menu bars: SHCreateMenuBar builds a bar from a menu of the program's resource table,
 // a window of the class "menu_worker" across the bottom of the screen with one soft key per
-// top-level item; a tap on a key posts WM_COMMAND with the item's id to the bar's parent.
+// top-level item; a tap on a key, or the handheld's soft-key button under it (VK_F1 for the
+// left key, VK_F2 for the right one, which the server sends to the bar shown), posts WM_COMMAND
+// with the item's id to the bar's parent.
 //
 // One bar is shown at a time, chosen by the device server (server/menu_bars.h): the newest bar
 // of the foreground window. A bar made for a page hides the bar underneath, which shows again
@@ -164,6 +166,17 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
                 PostMessageW(bar.parent, WM_COMMAND,
                              MAKEWPARAM(bar.keys[static_cast<size_t>(key)].id, 0),
                              reinterpret_cast<LPARAM>(hwnd));
+            return 0;
+        }
+        case WM_KEYDOWN:
+            return 0;
+        case WM_KEYUP: {
+            // A soft-key button acts when it is let go, as a tap does.
+            Bar bar;
+            const size_t key = wParam == VK_F1 ? 0 : wParam == VK_F2 ? 1 : bar.keys.max_size();
+            if (!FindBar(hwnd, bar) || key >= bar.keys.size()) return 0;
+            PostMessageW(bar.parent, WM_COMMAND, MAKEWPARAM(bar.keys[key].id, 0),
+                         reinterpret_cast<LPARAM>(hwnd));
             return 0;
         }
         case WM_DESTROY: {

@@ -123,7 +123,11 @@ extern "C" {
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F2 0x71
 #define VK_F24 0x87
+// The soft-key buttons under the two keys of the soft-key bar.
+#define VK_TSOFT1 VK_F1
+#define VK_TSOFT2 VK_F2
 
 // ---- structures -----------------------------------------------------------------------------
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);

@@ -280,6 +280,41 @@ TEST_F(ShellTest, ATapOnTheBottomRowReachesTheBarOfTheWindowInFront) {
     EXPECT_EQ(g_commands, (std::vector<WPARAM>{5004}));
 }
 
+// The handheld's soft-key buttons (VK_F1, VK_F2) press the keys of the bar shown, whoever has
+// the focus, when they are let go; other keys are not the bar's.
+TEST_F(ShellTest, TheSoftKeyButtonsPressTheKeysOfTheBarShown) {
+    SHMENUBARINFO info = BarInfo(5001);  // Today | Exit
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    SetFocus(page_);
+    if (!visitor_.connected()) {
+        std::string error;
+        ASSERT_TRUE(visitor_.Connect(device_.root(), error)) << error;
+    }
+    auto press = [this](uint32_t key) {
+        ASSERT_TRUE(visitor_.SendInput(proto::kKeyDown, 0, 0, key));
+        ASSERT_TRUE(visitor_.SendInput(proto::kKeyUp, 0, 0, key));
+    };
+    struct Case {
+        std::vector<uint32_t> keys;
+        std::vector<WPARAM> commands;
+    };
+    // Enter first, then a soft key: only the soft key's command comes.
+    const Case cases[] = {{{VK_F1}, {5004}}, {{VK_F2}, {5005}}, {{VK_RETURN, VK_F1}, {5004}}};
+    for (const Case& c : cases) {
+        g_commands.clear();
+        for (uint32_t key : c.keys) ASSERT_NO_FATAL_FAILURE(press(key));
+        PumpUntil([] { return !g_commands.empty(); });
+        Drain();
+        EXPECT_EQ(g_commands, c.commands) << c.keys.front();
+    }
+    // Held down, a button has not acted yet.
+    g_commands.clear();
+    ASSERT_TRUE(visitor_.SendInput(proto::kKeyDown, 0, 0, VK_F2));
+    ASSERT_NO_FATAL_FAILURE(press(VK_F1));
+    PumpUntil([] { return !g_commands.empty(); });
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{5004}));
+}
+
 TEST_F(ShellTest, AFullScreenPagesOwnBarLiesAboveThePage) {
     SHMENUBARINFO grid = BarInfo(5001);
     ASSERT_TRUE(SHCreateMenuBar(&grid));
