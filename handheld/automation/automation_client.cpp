@@ -6,10 +6,13 @@
 #include <ce/types.h>
 #include <ce/wstring.h>
 
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -82,6 +85,36 @@ bool AutomationClient::Greet(const std::string& deviceRoot, const std::u16string
         fd_ = -1;
         return false;
     }
+    return true;
+}
+
+int AutomationClient::ServerPid() const {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (fd_ < 0 || getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return 0;
+    return credentials.pid;
+}
+
+bool AutomationClient::ServerGone(int waitMs) const {
+    if (fd_ < 0) return true;
+    // The end of the connection, not data: notices the server sends to every connection (a
+    // window gone) may be waiting unread.
+    pollfd watched{fd_, POLLRDHUP, 0};
+    return poll(&watched, 1, waitMs) != 0 &&
+           (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+bool AutomationClient::StopDevice(uint32_t graceMs, StopOutcome& outcome) {
+    auto request = proto::Zeroed<proto::StopDevice>();
+    request.graceMs = graceMs;
+    proto::StopReport report{};
+    if (!Request<MessageId::StopDevice>(request, report)) return false;
+    outcome.closedCount = report.closedCount;
+    outcome.killedCount = report.killedCount;
+    outcome.closed.assign(
+        report.closed, report.closed + std::min(report.closedCount, proto::kMaxReportedProcesses));
+    outcome.killed.assign(
+        report.killed, report.killed + std::min(report.killedCount, proto::kMaxReportedProcesses));
     return true;
 }
 
@@ -217,11 +250,6 @@ bool AutomationClient::SetRadioMode(uint32_t mode, proto::Result& result) {
     auto request = proto::Zeroed<proto::BthMode>();
     request.mode = mode;
     return RequestResult<MessageId::BthSetMode>(request, result);
-}
-
-bool AutomationClient::StopDevice() {
-    proto::Result result{};
-    return RequestResult<MessageId::StopDevice>(proto::Zeroed<proto::Empty>(), result);
 }
 
 uint32_t AutomationClient::SetFault(std::string_view area, std::string_view operation,

@@ -32,6 +32,15 @@ struct ProcessSummary {
     std::u16string args;
 };
 
+// The programs a stop ended (server/device_stop.h): the counts are exact, the lists may be
+// shorter (the report holds proto::kMaxReportedProcesses of each).
+struct StopOutcome {
+    std::vector<int> closed;  // ended when asked to close
+    std::vector<int> killed;  // still running when the grace was over
+    uint32_t closedCount = 0;
+    uint32_t killedCount = 0;
+};
+
 // A read-only mapping of the device's screen image; unmapped when it goes. The pixels change
 // under it as the server composites; header().frame counts the composites.
 class ScreenMapping {
@@ -78,6 +87,11 @@ class AutomationClient {
     bool ConnectAsProgram(const std::string& deviceRoot, std::u16string_view program,
                           std::string& error);
     bool connected() const { return fd_ >= 0; }
+    // The device server's process id, from the socket's credentials; 0 when not connected.
+    int ServerPid() const;
+    // Whether the server has closed its end of the connection (it stopped or died), waiting up
+    // to waitMs for it; notices waiting unread do not count.
+    bool ServerGone(int waitMs = 0) const;
 
     std::vector<WindowSummary> Windows();
     std::vector<ProcessSummary> Processes();
@@ -105,8 +119,6 @@ class AutomationClient {
     // the stack answers; false when the server is gone.
     bool RadioMode(proto::Result& mode);
     bool SetRadioMode(uint32_t mode, proto::Result& result);
-    // Ends every device program and the server; false when the server did not answer.
-    bool StopDevice();
 
     // The fault plan (server/fault_plan.h): the next `count` calls of (area, operation) fail
     // with error (count 0: every call until cleared). 0 when the server took it, else the
@@ -115,6 +127,10 @@ class AutomationClient {
                       uint32_t count);
     // Clears the faults of one area, or of every area when area is empty.
     uint32_t ClearFaults(std::string_view area);
+
+    // Stops the device: its programs get graceMs to close before the rest are killed, and the
+    // server ends once it has answered. False when the server is gone or refused the grace.
+    bool StopDevice(uint32_t graceMs, StopOutcome& outcome);
 
     // Maps the device's screen image read-only; false with a message when the server has none
     // or sends something that is not one.

@@ -4,6 +4,7 @@
 // running device's server.
 #include "automation/automation_client.h"
 #include "command.h"
+#include "error_names.h"
 #include "fault_commands.h"
 
 #include <ce/bluetooth.h>
@@ -29,22 +30,16 @@ std::string NameOfMode(int64_t mode) {
     return "unknown";
 }
 
-bool Connect(AutomationClient& client, std::string& error) {
-    if (client.Connect(ce::DeviceRoot(), error)) return true;
-    error += " (is the device running? try: handheld run --headless)";
-    return false;
-}
-
 int BtStatus(CommandArgs& args) {
     if (!args.words.empty()) return Fail("bt status takes no arguments");
     AutomationClient client;
-    std::string error;
-    if (!Connect(client, error)) return Fail(error);
+    int code = 0;
+    if (!ConnectToDevice(client, code)) return code;
     proto::Result mode{};
     if (!client.RadioMode(mode)) {
         return Fail("the device server did not answer");
     }
-    if (mode.error != 0) return Fail("the radio's mode: error " + std::to_string(mode.error));
+    if (mode.error != 0) return Fail("the radio's mode: " + ErrorText(mode.error));
     std::printf("{\"radio\":%s,\"mode\":%lld}\n", JsonString(NameOfMode(mode.value)).c_str(),
                 static_cast<long long>(mode.value));
     return 0;
@@ -60,15 +55,15 @@ int BtRadio(CommandArgs& args) {
         return Fail("bt radio: unknown mode \"" + args.words[0] + "\" (on, off or discoverable)");
     }
     AutomationClient client;
-    std::string error;
-    if (!Connect(client, error)) return Fail(error);
+    int code = 0;
+    if (!ConnectToDevice(client, code)) return code;
     proto::Result result{};
     if (!client.SetRadioMode(wanted->mode, result)) {
         return Fail("the device server did not answer");
     }
     if (result.error != 0) {
-        return Fail("the radio did not switch " + std::string(wanted->name) + ": error " +
-                    std::to_string(result.error));
+        return Fail("the radio did not switch " + std::string(wanted->name) + ": " +
+                    ErrorText(result.error));
     }
     std::printf("{\"radio\":%s,\"changed\":%s}\n", JsonString(wanted->name).c_str(),
                 result.value != 0 ? "true" : "false");
@@ -84,8 +79,9 @@ int BtFail(CommandArgs& args) {
 
 }  // namespace
 
-HANDHELD_COMMAND("bt status", "bt status", BtStatus);
-HANDHELD_COMMAND("bt radio", "bt radio on|off|discoverable", BtRadio);
-HANDHELD_COMMAND("bt fail", "bt fail radio ERROR [--count N] | bt fail clear", BtFail);
+HANDHELD_COMMAND("bt status", "", BtStatus, "the Bluetooth radio's mode");
+HANDHELD_COMMAND("bt radio", "on|off|discoverable", BtRadio, "switch the Bluetooth radio");
+HANDHELD_COMMAND("bt fail", "radio ERROR [--count N] | clear", BtFail,
+                 "make the radio's next switches fail with ERROR");
 
 }  // namespace handheld

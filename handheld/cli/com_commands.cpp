@@ -15,6 +15,7 @@ int ComFail(CommandArgs& args) {
 
 }  // namespace
 
-HANDHELD_COMMAND("com fail", "com fail CoInitializeEx ERROR [--count N] | com fail clear", ComFail);
+HANDHELD_COMMAND("com fail", "CoInitializeEx ERROR [--count N] | clear", ComFail,
+                 "make the COM start-up of device programs fail with ERROR");
 
 }  // namespace handheld

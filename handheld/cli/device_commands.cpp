@@ -1,6 +1,8 @@
 // `handheld create` (a new device: folders, profile, base registry) and `handheld log` (a
 // device log file to the terminal).
 #include "command.h"
+#include "device_profiles.h"
+#include "error_names.h"
 
 #include <ce/handheld.h>
 #include <ce/registry_text.h>
@@ -44,41 +46,17 @@ constexpr const char* kHomeKeys =
 
 constexpr const char* kDeviceFolders[] = {"Windows", "Program Files", "My Documents", "Temp"};
 
-std::string DataDir() {
-    const char* fromEnvironment = std::getenv("HANDHELD_DATA_DIR");
-    if (fromEnvironment != nullptr && *fromEnvironment != 0) return fromEnvironment;
-    return SONVANE_DATA_DIR;
-}
-
-bool IsProfileName(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 int Create(CommandArgs& args) {
     std::string profile;
     if (!TakeOption(args, "--profile", profile)) return Fail("--profile needs a name");
-    if (profile.empty()) profile = "qvga";
+    if (profile.empty()) profile = kDefaultProfile;
     if (!args.words.empty()) return Fail("create: unexpected argument '" + args.words[0] + "'");
-    if (!IsProfileName(profile)) return Fail("unknown profile '" + profile + "'");
-
-    fs::path profileFile = fs::path(DataDir()) / "profiles" / (profile + ".ini");
-    std::string profileText;
-    std::error_code ec;
-    if (!fs::is_regular_file(profileFile, ec) || !ReadWholeFile(profileFile, profileText)) {
-        return Fail("unknown profile '" + profile + "' (no " + profileFile.string() + ")");
-    }
+    std::string profileText, error;
     ce::DeviceProfile parsed;
-    std::string error;
-    if (!ce::ParseProfile(profileText, parsed, error))
-        return Fail("profile '" + profile + "': " + error);
+    if (!ReadNamedProfile(profile, profileText, parsed, error)) return Fail(error);
 
     fs::path root = ce::DeviceRoot();
+    std::error_code ec;
     if (fs::exists(root, ec)) {
         if (!fs::is_directory(root, ec)) return Fail(root.string() + " exists and is not a folder");
         if (!fs::is_empty(root, ec))
@@ -113,6 +91,44 @@ bool IsLogName(const std::string& name) {
     return true;
 }
 
+// The logs of the device's root folder: who writes each, and when.
+struct KnownLog {
+    const char* name;
+    const char* writer;
+};
+constexpr KnownLog kKnownLogs[] = {
+    {"SV_ZuroClient.txt", "main, the grid program (while EnableDebug is 1)"},
+    {"SV_Zuro.txt", "zuro.dll, the grid library (while EnableDebug is 1)"},
+    {"SV_Monitor.txt", "SVMonitor, the monitor (while EnableDebug is 1)"},
+    {"SV_Vistrel.txt", "Sonvane.dll, the Today item (while EnableDebug is 1)"},
+    {"today.log", "today.exe, the Today screen"},
+};
+
+std::string LogNames() {
+    std::string text =
+        "NAME is a file in the device's root folder \\ (letters compare without case):\n";
+    std::error_code ec;
+    const fs::path folder = fs::path(ce::DeviceRoot()) / "fs";
+    auto present = [&](const std::string& name) { return fs::is_regular_file(folder / name, ec); };
+    for (const KnownLog& log : kKnownLogs) {
+        std::string line = std::string("  ") + log.name;
+        line.resize(22, ' ');
+        text += line + log.writer + (present(log.name) ? " - there now" : "") + "\n";
+    }
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        bool known = false;
+        for (const KnownLog& log : kKnownLogs) known = known || name == log.name;
+        const std::string extension = entry.path().extension().string();
+        if (!known && entry.is_regular_file(ec) && (extension == ".txt" || extension == ".log"))
+            text += "  " + name + " - there now\n";
+    }
+    return text +
+           "Sonvane's programs log only while the REG_DWORD EnableDebug is 1; switch it on and "
+           "start the device again:\n  " +
+           CommandHint("reg set 'HKLM\\Software\\Kavrel\\Sonvane' EnableDebug dword 1") + "\n";
+}
+
 int Log(CommandArgs& args) {
     if (args.words.size() != 1) return Fail("usage: handheld log NAME");
     const std::string& name = args.words[0];
@@ -124,8 +140,7 @@ int Log(CommandArgs& args) {
     std::string hostPath;
     DWORD error = 0;
     if (!ce::MapDevicePath(deviceName, hostPath, error)) {
-        return Fail("cannot reach " + name + " on the device (error " + std::to_string(error) +
-                    ")");
+        return Fail("cannot reach " + name + " on the device: " + ErrorText(error));
     }
     std::error_code ec;
     std::string text;
@@ -138,7 +153,8 @@ int Log(CommandArgs& args) {
 
 }  // namespace
 
-HANDHELD_COMMAND("create", "[--profile NAME]", Create);
-HANDHELD_COMMAND("log", "NAME", Log);
+HANDHELD_COMMAND("create", "[--profile NAME]", Create,
+                 "make a new device from data/profiles/NAME.ini (qvga)");
+HANDHELD_COMMAND("log", "NAME", Log, "print a log file of the device", LogNames);
 
 }  // namespace handheld

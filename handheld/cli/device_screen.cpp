@@ -29,12 +29,10 @@ DisplayEnd ShowDeviceScreen(const std::string& deviceRoot, const std::string& ti
         return inputClient.SendInput(input.kind, input.x, input.y, input.code);
     };
     if (!display.Open(title, source, sink, reason)) return DisplayEnd::NoDisplay;
-    // The server removes its socket when it stops, whoever stopped it.
-    const std::filesystem::path socket = std::filesystem::path(deviceRoot) / "device.sock";
-    display.Run([&socket] {
-        std::error_code ec;
-        return std::filesystem::exists(socket, ec);
-    });
+    // The device may have gone while the window was being opened.
+    if (screenClient.ServerGone()) return DisplayEnd::DeviceGone;
+    // The server's end of the connection closes when it ends, however it ended.
+    display.Run([&screenClient] { return !screenClient.ServerGone(); });
     return display.closedByUser() ? DisplayEnd::Closed : DisplayEnd::DeviceGone;
 }
 
@@ -44,7 +42,7 @@ std::string DeviceWindowTitle(const std::string& deviceRoot) {
     if (root.filename().empty()) root = root.parent_path();  // "/a/b/" names b as well
     std::string folder = root.filename().empty() ? deviceRoot : root.filename().string();
     return ce::ToUtf8(profile.platformType) + " " + std::to_string(profile.screenWidth) + "x" +
-           std::to_string(profile.screenHeight) + " - " + folder;
+           std::to_string(profile.screenHeight) + " - " + folder + " - F1/F2: soft keys";
 }
 
 }  // namespace handheld

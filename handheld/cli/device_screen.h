@@ -18,7 +18,8 @@ enum class DisplayEnd {
 DisplayEnd ShowDeviceScreen(const std::string& deviceRoot, const std::string& title,
                             std::string& reason);
 
-// The window's title: the device's platform, screen size and folder.
+// The window's title: the device's platform, screen size and folder, and the keys of the soft
+// keys, which a person looks for first.
 std::string DeviceWindowTitle(const std::string& deviceRoot);
 
 }  // namespace handheld

@@ -3,6 +3,7 @@
 #include "device_start.h"
 
 #include "automation/automation_client.h"
+#include "error_names.h"
 #include "installer.h"
 
 #include <ce/handheld.h>
@@ -54,7 +55,7 @@ bool StartDevicePrograms(std::vector<std::string>& started, std::string& error) 
         if (!client.connected() && !client.Connect(ce::DeviceRoot(), error)) return false;
         uint32_t code = 0;
         if (client.Start(program, u"", code) == 0) {
-            error = "cannot start " + ce::ToUtf8(program) + " (error " + std::to_string(code) + ")";
+            error = "cannot start " + ce::ToUtf8(program) + ": " + ErrorText(code);
             return false;
         }
         started.push_back(ce::ToUtf8(program));

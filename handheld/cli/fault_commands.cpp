@@ -3,6 +3,7 @@
 #include "fault_commands.h"
 
 #include "automation/automation_client.h"
+#include "error_names.h"
 
 #include <ce/handheld.h>
 #include <ce/types.h>
@@ -12,13 +13,6 @@
 
 namespace handheld {
 namespace {
-
-// The error numbers a fault is given by name in every area; any other is given as a number.
-constexpr FaultError kErrorNames[] = {
-    {"ERROR_NOT_READY", ERROR_NOT_READY}, {"ERROR_GEN_FAILURE", ERROR_GEN_FAILURE},
-    {"ERROR_BUSY", ERROR_BUSY},           {"ERROR_SERVICE_NOT_ACTIVE", ERROR_SERVICE_NOT_ACTIVE},
-    {"ERROR_TIMEOUT", ERROR_TIMEOUT},
-};
 
 // A whole-word unsigned number, decimal or 0x hexadecimal, in 1..max.
 bool ParsePositive(const std::string& text, uint32_t max, uint32_t& value) {
@@ -38,8 +32,9 @@ bool FindError(const std::string& text, std::span<const FaultError> names, uint3
     return false;
 }
 
+// The area's own names, the platform's ERROR_ names (error_names.h), or a number.
 bool ParseError(const std::string& text, const FaultArea& area, uint32_t& error) {
-    return FindError(text, area.errorNames, error) || FindError(text, kErrorNames, error) ||
+    return FindError(text, area.errorNames, error) || (ErrorByName(text, error) && error != 0) ||
            ParsePositive(text, 0xFFFFFFFF, error);
 }
 
@@ -83,10 +78,8 @@ int RunFailCommand(CommandArgs& args, const FaultArea& area) {
         return Fail(command + " clear takes no --count");
     }
     AutomationClient client;
-    std::string why;
-    if (!client.Connect(ce::DeviceRoot(), why)) {
-        return Fail(why + " (is the device running? try: handheld run --headless)");
-    }
+    int code = 0;
+    if (!ConnectToDevice(client, code)) return code;
     uint32_t refused = clear ? client.ClearFaults(area.area)
                              : client.SetFault(area.area, args.words[0], error, count);
     if (refused != 0) return Fail("the device server did not take the failure");

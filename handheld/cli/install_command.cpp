@@ -34,6 +34,7 @@ int Install(CommandArgs& args) {
 
 }  // namespace
 
-HANDHELD_COMMAND("install", "[--build DIR]", Install);
+HANDHELD_COMMAND("install", "[--build DIR]", Install,
+                 "lay Sonvane from the build into the device, run Primset");
 
 }  // namespace handheld

@@ -2,6 +2,7 @@
 // checks before anything is written, the copying, the install keys, Primset, and the check of
 // what Primset left.
 #include "installer.h"
+#include "error_names.h"
 
 #include "command.h"
 #include "file_laying.h"
@@ -102,8 +103,7 @@ std::vector<Piece> FilesOf(const LayoutFiles& from) {
 bool MapOrFail(const std::u16string& devicePath, std::string& hostPath, std::string& error) {
     DWORD code = 0;
     if (ce::MapDevicePath(devicePath, hostPath, code)) return true;
-    error = "cannot reach " + ce::ToUtf8(devicePath) + " on the device (error " +
-            std::to_string(code) + ")";
+    error = "cannot reach " + ce::ToUtf8(devicePath) + " on the device: " + ErrorText(code);
     return false;
 }
 
@@ -390,6 +390,17 @@ bool IsSonvaneInstalled() {
     if (!ce::MapDevicePath(std::u16string(folder) + u"\\main.exe", hostPath, code)) return false;
     std::error_code ec;
     return fs::is_regular_file(hostPath, ec);
+}
+
+bool AreSonvaneLogsOn() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD value = 0, type = 0, size = sizeof value;
+    const LONG read = RegQueryValueExW(key, u"EnableDebug", nullptr, &type,
+                                       reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS && type == REG_DWORD && value != 0;
 }
 
 bool IsBuildNewerThanDevice(const std::string& buildDir) {

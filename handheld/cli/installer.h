@@ -32,6 +32,10 @@ bool InstallIntoDevice(const std::string& buildDir, std::string& error);
 // application is in the install folder.
 bool IsSonvaneInstalled();
 
+// True when Sonvane's programs write their logs: the REG_DWORD "EnableDebug" of the product's key
+// is set and not 0 (the programs read it when they start).
+bool AreSonvaneLogsOn();
+
 // True when a program, sound, string file or help page of buildDir (and the repository's data)
 // is newer than its copy on the current device, or has no copy there: the build changed since
 // the last install. The artwork is not compared (Primset moves it).

@@ -1,12 +1,13 @@
 // The `handheld` command: global options, the subcommand table and dispatch.
+#include "automation/automation_client.h"
 #include "command.h"
+#include "command_table.h"
 
 #include <ce/handheld.h>
 
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -14,28 +15,45 @@
 namespace handheld {
 namespace {
 
-struct Command {
-    std::string usage;
-    CommandFunction run;
+// How this command was called, for the hints it prints: the program as typed and the --root
+// given, if any.
+struct Invocation {
+    std::string program = "handheld";
+    std::string root;
+    bool rootGiven = false;
 };
 
-std::map<std::string, Command>& Table() {
-    static std::map<std::string, Command> table;
-    return table;
+Invocation& Called() {
+    static Invocation invocation;
+    return invocation;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: handheld [--root DIR] COMMAND ...\n");
-    for (const auto& [name, command] : Table()) {
-        std::fprintf(stderr, "  handheld %s %s\n", name.c_str(), command.usage.c_str());
+// Quotes a word for a shell when it needs it.
+std::string ShellWord(const std::string& word) {
+    if (!word.empty() &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789/._-+=:,@%") == std::string::npos) {
+        return word;
     }
-    return 2;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
+
+// The device's socket path must fit a socket address (108 bytes with its terminator).
+constexpr size_t kLongestSocketPath = 107;
+constexpr std::string_view kSocketName = "/device.sock";
 
 }  // namespace
 
-CommandRegistration::CommandRegistration(const char* name, const char* usage, CommandFunction run) {
-    Table()[name] = Command{usage, run};
+CommandRegistration::CommandRegistration(const char* name, const char* usage, CommandFunction run,
+                                         const char* summary, CommandDetails details) {
+    std::string words = usage;
+    // A usage that begins with the command's name says it once.
+    const std::string named = name;
+    if (words == named) words.clear();
+    if (words.rfind(named + " ", 0) == 0) words.erase(0, named.size() + 1);
+    Commands()[name] = Command{words, summary, details, run};
 }
 
 int Fail(const std::string& message) {
@@ -81,6 +99,41 @@ bool ParseUnsigned(const std::string& text, uint32_t max, uint32_t& value) {
     }
     value = static_cast<uint32_t>(n);
     return true;
+}
+
+bool TakeTimeout(CommandArgs& args, int fallback, int max, int& milliseconds, std::string& error) {
+    std::string text;
+    const std::string range = "--timeout needs milliseconds (0 to " + std::to_string(max) + ")";
+    if (!TakeOption(args, "--timeout", text)) {
+        error = range;
+        return false;
+    }
+    milliseconds = fallback;
+    if (text.empty()) return true;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != 0 || value < 0 || value > max ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        error = range;
+        return false;
+    }
+    milliseconds = static_cast<int>(value);
+    return true;
+}
+
+std::string CommandHint(const std::string& words) {
+    const Invocation& called = Called();
+    std::string hint = ShellWord(called.program);
+    if (called.rootGiven) hint += " --root " + ShellWord(called.root);
+    return hint + " " + words;
+}
+
+bool ConnectToDevice(AutomationClient& client, int& exitCode) {
+    std::string error;
+    if (client.Connect(ce::DeviceRoot(), error)) return true;
+    exitCode = Fail("no device is running at " + ce::DeviceRoot() + " (" + error +
+                    "); start it with: " + CommandHint("run --headless"));
+    return false;
 }
 
 std::string JsonString(const std::string& text) {
@@ -130,23 +183,44 @@ int main(int argc, char** argv) {
     using namespace handheld;
     CommandArgs args;
     for (int i = 1; i < argc; ++i) args.words.emplace_back(argv[i]);
+    Invocation& called = Called();
+    if (argc > 0 && argv[0][0] != 0) called.program = argv[0];
     // --root may stand anywhere on the line, so that every subcommand takes it.
-    std::string root;
-    if (!TakeOption(args, "--root", root)) return Fail("--root needs a folder");
-    if (!root.empty()) ce::SetDeviceRoot(root);
-    if (args.words.empty()) return Usage();
+    const size_t before = args.words.size();
+    if (!TakeOption(args, "--root", called.root)) return Fail("--root needs a folder");
+    called.rootGiven = args.words.size() != before;
+    if (called.rootGiven) {
+        if (called.root.empty()) return Fail("--root needs a folder, not an empty text");
+        ce::SetDeviceRoot(called.root);
+    }
+    const bool help = TakeFlag(args, "--help") || TakeFlag(args, "-h");
+    if (args.words.empty()) return help ? (PrintHelp("", stdout), 0) : Usage();
 
-    auto& table = Table();
+    // The longest registered name wins: "reg get" before "reg".
+    const auto& table = Commands();
     std::string name = args.words[0];
     size_t used = 1;
     if (args.words.size() > 1 && table.count(name + " " + args.words[1])) {
         name += " " + args.words[1];
         used = 2;
     }
+    if (help) {
+        if (PrintHelp(name, stdout)) return 0;
+        return Fail("no command or group of commands '" + name + "' (see: " + CommandHint("help") +
+                    ")");
+    }
     auto it = table.find(name);
     if (it == table.end()) {
+        // A group's name alone ("bt") shows the group.
+        if (PrintHelp(name, stderr)) return 2;
         std::fprintf(stderr, "handheld: unknown command '%s'\n", name.c_str());
         return Usage();
+    }
+    // Said at once: a device there could never run (its server could not listen).
+    if (name != "help" && ce::DeviceRoot().size() + kSocketName.size() > kLongestSocketPath) {
+        return Fail("the device folder " + ce::DeviceRoot() +
+                    " is too long a path for its socket (" + std::to_string(kLongestSocketPath) +
+                    " characters at most with /device.sock); choose a shorter --root");
     }
     args.words.erase(args.words.begin(), args.words.begin() + used);
     return it->second.run(args);

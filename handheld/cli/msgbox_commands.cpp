@@ -97,15 +97,12 @@ std::string BoxJson(const OpenBox& box) {
 // Talks to the boxes of a device through one automation connection.
 class BoxClient {
   public:
-    // Connects and learns the two message numbers; false with a message otherwise.
-    bool Open(std::string& error) {
-        if (!client_.Connect(ce::DeviceRoot(), error)) {
-            error += " (is the device running? try: handheld run --headless)";
-            return false;
-        }
+    // Connects and learns the two message numbers; otherwise fails the command (exitCode).
+    bool Open(int& exitCode) {
+        if (!ConnectToDevice(client_, exitCode)) return false;
         if (!Register(u"ce.MessageBox.Query", query_) ||
             !Register(u"ce.MessageBox.Answer", answer_)) {
-            error = "the device server did not register the message box messages";
+            exitCode = Fail("the device server did not register the message box messages");
             return false;
         }
         return true;
@@ -186,8 +183,8 @@ int MsgBox(CommandArgs& args) {
         return Fail("msgbox takes no arguments (to answer: msgbox answer ok|yes|no)");
     }
     BoxClient boxes;
-    std::string error;
-    if (!boxes.Open(error)) return Fail(error);
+    int code = 0;
+    if (!boxes.Open(code)) return code;
     OpenBox box;
     if (!boxes.Find(box)) {
         if (!boxes.connected()) return Fail("the device server did not answer");
@@ -207,8 +204,8 @@ int MsgBoxAnswer(CommandArgs& args) {
     }
     if (id == 0) return Fail("msgbox answer needs ok, yes or no, not '" + word + "'");
     BoxClient boxes;
-    std::string error;
-    if (!boxes.Open(error)) return Fail(error);
+    int code = 0;
+    if (!boxes.Open(code)) return code;
     OpenBox box;
     if (!boxes.Find(box)) return Fail("no message box is open");
     std::vector<int> buttons = ButtonsOf(box.type);
@@ -228,21 +225,13 @@ int MsgBoxAnswer(CommandArgs& args) {
 }
 
 int WaitMsgBox(CommandArgs& args) {
-    std::string text;
-    if (!TakeOption(args, "--timeout", text)) return Fail("--timeout needs milliseconds");
-    int timeout = kDefaultWaitMs;
-    if (!text.empty()) {
-        char* end = nullptr;
-        long value = std::strtol(text.c_str(), &end, 10);
-        if (*end != 0 || value < 0 || value > 3600000) {
-            return Fail("--timeout needs milliseconds (0 to 3600000)");
-        }
-        timeout = static_cast<int>(value);
-    }
+    int timeout = 0;
+    std::string error;
+    if (!TakeTimeout(args, kDefaultWaitMs, 3600000, timeout, error)) return Fail(error);
     if (!args.words.empty()) return Fail("wait msgbox takes only --timeout MS");
     BoxClient boxes;
-    std::string error;
-    if (!boxes.Open(error)) return Fail(error);
+    int code = 0;
+    if (!boxes.Open(code)) return code;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     OpenBox box;
     for (;;) {
@@ -259,8 +248,9 @@ int WaitMsgBox(CommandArgs& args) {
 
 }  // namespace
 
-HANDHELD_COMMAND("msgbox", "(the open message box, or null)", MsgBox);
-HANDHELD_COMMAND("msgbox answer", "ok|yes|no", MsgBoxAnswer);
-HANDHELD_COMMAND("wait msgbox", "[--timeout MS]", WaitMsgBox);
+HANDHELD_COMMAND("msgbox", "", MsgBox, "the open message box (caption, text, buttons), or null");
+HANDHELD_COMMAND("msgbox answer", "ok|yes|no", MsgBoxAnswer,
+                 "press a button of the open message box");
+HANDHELD_COMMAND("wait msgbox", "[--timeout MS]", WaitMsgBox, "wait until a message box is open");
 
 }  // namespace handheld

@@ -3,6 +3,7 @@
 // REG_MULTI_SZ and hexadecimal bytes ("value":"01ff") for everything else; a text value whose
 // bytes are not clean text is shown as "hex" instead of "value".
 #include "command.h"
+#include "error_names.h"
 
 #include <ce/handheld.h>
 #include <ce/registry.h>
@@ -64,7 +65,7 @@ bool ParseKeyArgument(const std::string& text, HKEY& root, std::u16string& path,
     return false;
 }
 
-std::string ErrorText(LONG error) {
+std::string RegistryErrorText(LONG error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
             return "not found";
@@ -75,7 +76,7 @@ std::string ErrorText(LONG error) {
         case ERROR_CANTOPEN:
             return "the registry file cannot be opened";
         default:
-            return "registry error " + std::to_string(error);
+            return ErrorText(static_cast<uint32_t>(error));
     }
 }
 
@@ -193,7 +194,7 @@ int OpenKeyArgument(const std::string& text, bool create, HKEY& key, std::string
     LONG error = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                           nullptr, &key, nullptr)
                         : RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key);
-    if (error != ERROR_SUCCESS) return Fail("key " + fullName + ": " + ErrorText(error));
+    if (error != ERROR_SUCCESS) return Fail("key " + fullName + ": " + RegistryErrorText(error));
     return 0;
 }
 
@@ -217,7 +218,8 @@ int RegGet(CommandArgs& args) {
         LONG error = ReadValue(key, name, type, data);
         RegCloseKey(key);
         if (error != ERROR_SUCCESS)
-            return Fail("value '" + args.words[1] + "' of " + fullName + ": " + ErrorText(error));
+            return Fail("value '" + args.words[1] + "' of " + fullName + ": " +
+                        RegistryErrorText(error));
         out = "{" + ValueMembers(type, data) + "}";
     } else {
         out = "{\"key\":" + JsonString(fullName) + ",\"values\":[";
@@ -247,7 +249,8 @@ int RegGet(CommandArgs& args) {
             }
         }
         RegCloseKey(key);
-        if (error != ERROR_NO_MORE_ITEMS) return Fail("key " + fullName + ": " + ErrorText(error));
+        if (error != ERROR_NO_MORE_ITEMS)
+            return Fail("key " + fullName + ": " + RegistryErrorText(error));
         out += "]}";
     }
     std::printf("%s\n", out.c_str());
@@ -333,7 +336,8 @@ int RegSet(CommandArgs& args) {
         RegSetValueExW(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
     RegCloseKey(key);
     if (error != ERROR_SUCCESS)
-        return Fail("value '" + args.words[1] + "' of " + fullName + ": " + ErrorText(error));
+        return Fail("value '" + args.words[1] + "' of " + fullName + ": " +
+                    RegistryErrorText(error));
     std::printf("{\"key\":%s,\"name\":%s,%s}\n", JsonString(fullName).c_str(),
                 JsonString(args.words[1]).c_str(), ValueMembers(type, data).c_str());
     return 0;
@@ -367,9 +371,11 @@ int RegExport(CommandArgs& args) {
 
 }  // namespace
 
-HANDHELD_COMMAND("reg get", "KEY [VALUE]", RegGet);
-HANDHELD_COMMAND("reg set", "KEY VALUE sz|expand_sz|multi_sz|dword|binary DATA", RegSet);
-HANDHELD_COMMAND("reg import", "FILE", RegImport);
-HANDHELD_COMMAND("reg export", "", RegExport);
+HANDHELD_COMMAND("reg get", "KEY [VALUE]", RegGet,
+                 "a value, or a key's values and subkeys (KEY: HKLM\\Software\\...)");
+HANDHELD_COMMAND("reg set", "KEY VALUE sz|expand_sz|multi_sz|dword|binary DATA", RegSet,
+                 "set a value of the registry (an empty VALUE is the key's default)");
+HANDHELD_COMMAND("reg import", "FILE", RegImport, "import a .reg file (REGEDIT4 or version 5)");
+HANDHELD_COMMAND("reg export", "", RegExport, "the whole registry as a .reg file");
 
 }  // namespace handheld

@@ -27,18 +27,30 @@ bool UsableSource(const ScreenSource& s) {
 
 }  // namespace
 
-bool DisplayPossible(std::string& reason) {
+std::string ShowingVideoDrivers(std::string& reason) {
 #ifdef HANDHELD_WITH_SDL2
-    if (EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
-        EnvironmentSet("SDL_VIDEODRIVER")) {
-        return true;
+    if (EnvironmentSet("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
+    std::string drivers;
+    if (EnvironmentSet("WAYLAND_DISPLAY")) {
+        // A display name that is not a path is looked for in XDG_RUNTIME_DIR; without it the
+        // Wayland library only complains on standard error.
+        if (std::getenv("WAYLAND_DISPLAY")[0] == '/' || EnvironmentSet("XDG_RUNTIME_DIR")) {
+            drivers = "wayland";
+        } else {
+            reason = "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not";
+        }
     }
-    reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return false;
+    if (EnvironmentSet("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+    if (drivers.empty() && reason.empty()) reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return drivers;
 #else
     reason = "this build has no SDL2";
-    return false;
+    return "";
 #endif
+}
+
+bool DisplayPossible(std::string& reason) {
+    return !ShowingVideoDrivers(reason).empty();
 }
 
 #ifdef HANDHELD_WITH_SDL2
@@ -103,8 +115,14 @@ bool ScreenDisplay::Open(const std::string& title, const ScreenSource& source, I
         error = "the screen image is not usable";
         return false;
     }
+    // Only the drivers that show a window here: where none works SDL would otherwise fall back
+    // to one that shows nothing (offscreen) and the window would wait for a person who cannot
+    // see it.
+    const std::string drivers = ShowingVideoDrivers(error);
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL_Init: ") + SDL_GetError();
+        error = SDL_GetError();
         return false;
     }
     d.videoStarted = true;
@@ -162,9 +180,8 @@ bool ScreenDisplay::Step() {
 
 void ScreenDisplay::Run(const std::function<bool()>& alive) {
     constexpr int kStepMilliseconds = 16;  // about 60 frames a second
-    constexpr int kStepsBetweenChecks = 60;
-    for (int step = 1; Step(); ++step) {
-        if (step % kStepsBetweenChecks == 0 && alive && !alive()) {
+    while (Step()) {
+        if (alive && !alive()) {
             impl_->deviceGone = true;
             return;
         }

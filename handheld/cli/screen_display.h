@@ -27,9 +27,12 @@ struct ScreenSource {
 // Takes one input for the device; false when the device no longer answers.
 using InputSink = std::function<bool(const DeviceInput&)>;
 
-// Whether this session can show a window: SDL2 built in, and a display to show it on (DISPLAY
-// or WAYLAND_DISPLAY, or a video driver chosen explicitly with SDL_VIDEODRIVER). The reason
-// when not.
+// The SDL video drivers that can show a window in this session, as SDL_VIDEODRIVER lists them:
+// the one chosen explicitly with SDL_VIDEODRIVER, else "wayland" where a Wayland display is
+// reachable and "x11" where DISPLAY is set. Never SDL's fallbacks (offscreen, dummy, KMSDRM),
+// which show nothing on a desktop. Empty, with the reason, when there is none.
+std::string ShowingVideoDrivers(std::string& reason);
+// Whether this session can show a window: SDL2 built in and a driver above. The reason when not.
 bool DisplayPossible(std::string& reason);
 
 class ScreenDisplay {
@@ -46,8 +49,8 @@ class ScreenDisplay {
     // new frame when there is one. False once the window was closed, a stop was asked or the
     // sink lost the device.
     bool Step();
-    // Steps about 60 times a second until Step() says to end; alive() is asked about once a
-    // second (false ends the display too).
+    // Steps about 60 times a second until Step() says to end; alive() is asked at every step
+    // (false ends the display too, at once).
     void Run(const std::function<bool()>& alive);
     // Ends Run() (from any thread).
     void RequestStop();

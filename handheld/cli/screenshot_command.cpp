@@ -31,8 +31,9 @@ int Screenshot(CommandArgs& args) {
     if (args.words.size() != 1) return Fail("usage: handheld screenshot FILE.png");
     const std::string& file = args.words[0];
     AutomationClient client;
+    int code = 0;
+    if (!ConnectToDevice(client, code)) return code;
     std::string error;
-    if (!client.Connect(ce::DeviceRoot(), error)) return Fail(error);
     ScreenMapping screen;
     if (!client.MapScreen(screen, error)) return Fail(error);
     std::vector<uint8_t> pixels = CopyFrame(screen);
@@ -46,6 +47,6 @@ int Screenshot(CommandArgs& args) {
 
 }  // namespace
 
-HANDHELD_COMMAND("screenshot", "FILE.png", Screenshot);
+HANDHELD_COMMAND("screenshot", "FILE.png", Screenshot, "save the screen as a PNG file");
 
 }  // namespace handheld

@@ -1,7 +1,9 @@
 // The wait subcommands: wait window, wait gone and wait file, each with --timeout MS
-// (10 seconds unless given). They look again every 20 ms and fail when the time is up.
+// (10 seconds unless given). They look again every 20 ms and fail when the time is up; what can
+// never come (a path outside the device) is refused at once.
 #include "automation/automation_client.h"
 #include "command.h"
+#include "error_names.h"
 
 #include <ce/handheld.h>
 #include <ce/wstring.h>
@@ -18,23 +20,9 @@
 namespace handheld {
 namespace {
 
-bool TakeTimeout(CommandArgs& args, int& milliseconds, std::string& error) {
-    std::string text;
-    if (!TakeOption(args, "--timeout", text)) {
-        error = "--timeout needs milliseconds";
-        return false;
-    }
-    milliseconds = 10000;
-    if (text.empty()) return true;
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != 0 || value < 0 || value > 3600000) {
-        error = "--timeout needs milliseconds (0 to 3600000)";
-        return false;
-    }
-    milliseconds = static_cast<int>(value);
-    return true;
-}
+// Waits last 10 seconds unless told; at most an hour.
+constexpr int kDefaultWaitMs = 10000;
+constexpr int kLongestWaitMs = 3600000;
 
 // Calls check until it is true or the time is up.
 bool Poll(int milliseconds, const std::function<bool()>& check) {
@@ -49,12 +37,13 @@ bool Poll(int milliseconds, const std::function<bool()>& check) {
 int WaitWindow(CommandArgs& args, bool gone) {
     int timeout = 0;
     std::string error;
-    if (!TakeTimeout(args, timeout, error)) return Fail(error);
+    if (!TakeTimeout(args, kDefaultWaitMs, kLongestWaitMs, timeout, error)) return Fail(error);
     if (args.words.empty() || args.words.size() > (gone ? 1u : 2u)) {
         return Fail(gone ? "wait gone needs a window class" : "wait window needs CLASS [TITLE]");
     }
     AutomationClient client;
-    if (!client.Connect(ce::DeviceRoot(), error)) return Fail(error);
+    int code = 0;
+    if (!ConnectToDevice(client, code)) return code;
     std::u16string className = ce::FromUtf8(args.words[0]);
     std::u16string title = args.words.size() > 1 ? ce::FromUtf8(args.words[1]) : u"";
     const std::u16string* wanted = args.words.size() > 1 ? &title : nullptr;
@@ -85,12 +74,24 @@ int WaitGone(CommandArgs& args) {
 int WaitFile(CommandArgs& args) {
     int timeout = 0;
     std::string error;
-    if (!TakeTimeout(args, timeout, error)) return Fail(error);
+    if (!TakeTimeout(args, kDefaultWaitMs, kLongestWaitMs, timeout, error)) return Fail(error);
     if (args.words.size() != 1) return Fail("wait file needs one device path");
-    std::u16string devicePath = ce::FromUtf8(args.words[0]);
+    // A device path begins with "\\" (the device has no current folder); what can never be
+    // reached is said at once, while a file whose folder appears later is waited for.
+    std::u16string devicePath;
+    if (!ce::TryFromUtf8(args.words[0], devicePath) || devicePath.empty() ||
+        devicePath[0] != u'\\') {
+        return Fail("wait file: '" + args.words[0] +
+                    "' is not a device path; one begins with \\ (\\Temp\\x.txt)");
+    }
+    std::string host;
+    DWORD mapError = 0;
+    if (!ce::MapDevicePath(devicePath, host, mapError) && mapError != ERROR_PATH_NOT_FOUND &&
+        mapError != ERROR_FILE_NOT_FOUND) {
+        return Fail("wait file: " + args.words[0] +
+                    " lies outside the device: " + ErrorText(mapError));
+    }
     bool ok = Poll(timeout, [&] {
-        std::string host;
-        DWORD mapError = 0;
         struct stat info {};
         return ce::MapDevicePath(devicePath, host, mapError) && stat(host.c_str(), &info) == 0;
     });
@@ -101,8 +102,11 @@ int WaitFile(CommandArgs& args) {
 
 }  // namespace
 
-HANDHELD_COMMAND("wait window", "CLASS [TITLE] [--timeout MS]", WaitForWindow);
-HANDHELD_COMMAND("wait gone", "CLASS [--timeout MS]", WaitGone);
-HANDHELD_COMMAND("wait file", "PATH [--timeout MS]", WaitFile);
+HANDHELD_COMMAND("wait window", "CLASS [TITLE] [--timeout MS]", WaitForWindow,
+                 "wait for a top-level window of the class (and title)");
+HANDHELD_COMMAND("wait gone", "CLASS [--timeout MS]", WaitGone,
+                 "wait until no top-level window of the class is left");
+HANDHELD_COMMAND("wait file", "PATH [--timeout MS]", WaitFile,
+                 "wait until a file of the device exists (\\Temp\\x.txt)");
 
 }  // namespace handheld

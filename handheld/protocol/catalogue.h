@@ -325,6 +325,25 @@ struct ScreenMapped {
     uint64_t size;  // bytes of the whole memfd
 };
 
+// ---- stopping the device (server/device_stop.h) -------------------------------------------------
+// Automation only: every program of the device is asked to close (WM_CLOSE to its top-level
+// windows, then WM_QUIT to its threads); those still running graceMs later are killed. Answered
+// by a StopReport once every program has ended; the server ends after it. A grace above
+// kMaxStopGraceMs is refused with ERROR_INVALID_PARAMETER.
+constexpr uint32_t kMaxStopGraceMs = 60000;
+struct StopDevice {
+    uint32_t graceMs;
+    uint32_t unused;
+};
+// The processes a stop ended: the counts are exact, the lists hold the first
+// kMaxReportedProcesses of each.
+constexpr uint32_t kMaxReportedProcesses = 64;
+struct StopReport {
+    uint32_t closedCount;  // ended when asked to close
+    uint32_t killedCount;  // still running when the grace was over, and killed
+    int32_t closed[kMaxReportedProcesses];
+    int32_t killed[kMaxReportedProcesses];
+};
 // ---- the Bluetooth stack's radio -------------------------------------------------------------
 // BthGetMode is an Empty request answered by a Result whose value is the mode. BthSetMode asks
 // for a mode; the server checks it (an unknown mode is answered with ERROR_INVALID_PARAMETER, the
@@ -418,7 +437,7 @@ namespace proto {
     X(TerminateProcess, ProcessHandle, ToServer, Result, Anyone)  \
     X(QueryProcess, ProcessHandle, ToServer, Result, Anyone)      \
     X(Input, Input, ToServer, Result, Automation)                 \
-    X(StopDevice, Empty, ToServer, Result, Automation)            \
+    X(StopDevice, StopDevice, ToServer, StopReport, Automation)   \
     X(AttachSurface, AttachSurface, ToServer, None, Anyone)       \
     X(SurfaceDamage, SurfaceDamage, ToServer, None, Anyone)       \
     X(DisplayState, DisplayState, ToServer, None, Anyone)         \
@@ -433,7 +452,8 @@ namespace proto {
     X(Spawned, Spawned, ToClient, None, Anyone)                   \
     X(OpenProcess, ProcessRef, ToServer, EventOpened, Anyone)     \
     X(ReportExitCode, ProcessRef, ToServer, Result, Anyone)       \
-    CE_PHONE_MESSAGES(X)
+    CE_PHONE_MESSAGES(X)                                          \
+    X(StopReport, StopReport, ToClient, None, Anyone)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload, way, answer, sender) name,

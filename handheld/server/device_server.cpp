@@ -4,6 +4,7 @@
 #include "server/device_server.h"
 
 #include "protocol/transport.h"
+#include "server/automation_requests.h"
 #include "server/connection.h"
 #include "server/request_dispatch.h"
 #include "server/server_parts.h"
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -74,6 +76,14 @@ struct DeviceServer::State final : ServerLoop {
     }
 
     void Drop(uint32_t id) override { doomed.insert(id); }
+
+    std::vector<uint32_t> ConnectionsOf(pid_t pid) const override {
+        std::vector<uint32_t> ids;
+        for (const auto& [id, c] : connections) {
+            if (c->greeted() && !c->automation() && c->pid() == pid) ids.push_back(id);
+        }
+        return ids;
+    }
 
     void WatchNewProcesses() override {
         for (int fd : parts.processes.TakeNewWatches()) {
@@ -240,6 +250,12 @@ void DeviceServer::Run() {
             int toMinute = s.MillisecondsToNextMinute();
             if (timeout < 0 || toMinute < timeout) timeout = toMinute;
         }
+        // A stop under way looks often for the programs that have ended (a program's connection
+        // closes just before the process is gone), and kills what is left at its deadline.
+        if (s.parts.stop.active()) {
+            waitUntil(std::min(s.parts.stop.deadline(),
+                               DeviceStop::Clock::now() + std::chrono::milliseconds(20)));
+        }
         int n = epoll_wait(s.epoll, ready, 64, timeout);
         for (int i = 0; i < n; ++i) {
             uint64_t key = ready[i].data.u64;
@@ -275,6 +291,7 @@ void DeviceServer::Run() {
             s.parts.ShowForegroundBar();
         }
         s.ComposeIfNeeded();
+        ContinueStop(s.parts);
     }
     for (auto& [id, c] : s.connections) c->Flush();
     // The device is going away: its programs go with it.

@@ -19,6 +19,11 @@ void OnHello(Request<MessageId::Hello>& r) {
 // before the caller could open it is still waited for and asked for its exit code.
 void OnSpawn(Request<MessageId::Spawn>& r) {
     auto spawned = proto::Zeroed<proto::Spawned>();
+    // A device that is stopping starts nothing the stop would not see.
+    if (r.device.stop.active()) {
+        spawned.error = ERROR_SHUTDOWN_IN_PROGRESS;
+        return r.Answer(spawned);
+    }
     pid_t pid = r.device.processes.Spawn(proto::GetText(r.payload.program),
                                          proto::GetText(r.payload.args), spawned.error);
     r.device.loop.WatchNewProcesses();

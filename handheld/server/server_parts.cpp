@@ -11,7 +11,7 @@ ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int wid
       windows(width, height),
       router(windows, [this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),
       focus(windows, router),
-      input(windows, focus, router),
+      input(windows, focus, router, menuBars),
       events([this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),
       processes(root),
       processHandles(events),

@@ -8,6 +8,7 @@
 #include "protocol/codec.h"
 #include "server/atom_table.h"
 #include "server/bluetooth_radio.h"
+#include "server/device_stop.h"
 #include "server/fault_plan.h"
 #include "server/focus_state.h"
 #include "server/input_router.h"
@@ -41,6 +42,8 @@ class ServerLoop {
     virtual void DeliverToAll(const proto::Packet& packet) = 0;
     // Closes the connection once the frame being handled is done.
     virtual void Drop(uint32_t connection) = 0;
+    // The program connections (one a thread) of a process.
+    virtual std::vector<uint32_t> ConnectionsOf(pid_t pid) const = 0;
     // Watches the programs started since the last call, to reap them when they end.
     virtual void WatchNewProcesses() = 0;
     // Composites the screen now if anything shown has changed.
@@ -67,6 +70,7 @@ struct ServerParts {
     FaultPlan faults;
     BluetoothRadio radio;
     Modem modem;
+    DeviceStop stop;  // a stop under way (automation_requests.h)
 
     // The screen: window surfaces, what processes ask of it, and the composited image, made
     // again at most once per loop iteration and only when something shown has changed.

@@ -25,7 +25,8 @@ struct STARTUPINFOW {
 typedef STARTUPINFOW* LPSTARTUPINFOW;
 
 // applicationName: the program's device path (the first word of commandLine when NULL);
-// commandLine: its parameters. FALSE with ERROR_FILE_NOT_FOUND when no such program exists.
+// commandLine: its parameters. FALSE with ERROR_FILE_NOT_FOUND when no such program exists, and
+// with ERROR_SHUTDOWN_IN_PROGRESS while the device is stopping.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                     LPSECURITY_ATTRIBUTES processAttributes, LPSECURITY_ATTRIBUTES threadAttributes,
                     BOOL inheritHandles, DWORD creationFlags, LPVOID environment,

@@ -1,7 +1,7 @@
 // `handheld bt status`, `bt radio` and `bt fail` against a device served in the test process:
 // the radio as JSON, switching it, making it fail, and the arguments the command refuses.
-#include "tests/support/in_process_device.h"
 #include "tests/support/handheld_runner.h"
+#include "tests/support/in_process_device.h"
 #include "tests/support/scratch_folder.h"
 
 #include <ce/bluetooth.h>
@@ -59,7 +59,7 @@ TEST_F(BtCommand, FailedRadioRefusesToSwitchUntilCleared) {
         Result r = Run({"bt", "radio", mode});
         EXPECT_NE(r.exitCode, 0) << mode;
         EXPECT_TRUE(r.out.empty()) << r.out;
-        EXPECT_NE(r.err.find("error 21"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("ERROR_NOT_READY (21)"), std::string::npos) << r.err;
     }
     EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_NOT_READY);
     EXPECT_EQ(Ok({"bt", "status"}), "{\"radio\":\"on\",\"mode\":1}\n");

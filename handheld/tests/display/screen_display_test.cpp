@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef HANDHELD_WITH_SDL2
@@ -199,28 +200,49 @@ TEST_F(DummyDisplay, RefusesAScreenImageItCannotRead) {
     }
 }
 
-TEST(DisplayPossible, NeedsADisplayOrAChosenDriver) {
+// Only drivers that show a window are offered to SDL, never its fallbacks that show nothing.
+TEST(DisplayPossible, OffersOnlyDriversThatShowAWindow) {
+    const std::vector<const char*> names = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                            "XDG_RUNTIME_DIR"};
     struct Saved {
         const char* name;
         std::string value;
         bool set;
     };
     std::vector<Saved> saved;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    for (const char* name : names) {
         const char* v = std::getenv(name);
         saved.push_back({name, v ? v : "", v != nullptr});
-        unsetenv(name);
     }
-    std::string reason;
-    EXPECT_FALSE(DisplayPossible(reason));
-    EXPECT_FALSE(reason.empty());
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        setenv(name, "x", 1);
-        EXPECT_TRUE(DisplayPossible(reason)) << name;
-        unsetenv(name);
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> environment;
+        std::string drivers;  // empty: no window, with a reason
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{{"DISPLAY", ""}}, ""},  // set but empty is no display
+        {{{"DISPLAY", ":0"}}, "x11"},
+        {{{"SDL_VIDEODRIVER", "dummy"}, {"DISPLAY", ":0"}}, "dummy"},  // chosen explicitly
+        // A Wayland display named without a path is looked for in XDG_RUNTIME_DIR.
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, ""},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, "x11"},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", "/run/user/1"}}, "wayland"},
+        {{{"WAYLAND_DISPLAY", "/run/w"}, {"DISPLAY", ":0"}}, "wayland,x11"},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : names) unsetenv(name);
+        std::string shown;
+        for (const auto& [name, value] : c.environment) {
+            setenv(name, value, 1);
+            shown += std::string(name) + "=" + value + " ";
+        }
+        std::string reason;
+        EXPECT_EQ(ShowingVideoDrivers(reason), c.drivers) << shown;
+        EXPECT_EQ(DisplayPossible(reason), !c.drivers.empty()) << shown;
+        if (c.drivers.empty()) {
+            EXPECT_FALSE(reason.empty()) << shown;
+        }
     }
-    setenv("DISPLAY", "", 1);  // set but empty is no display
-    EXPECT_FALSE(DisplayPossible(reason));
     for (const Saved& s : saved) {
         if (s.set)
             setenv(s.name, s.value.c_str(), 1);

@@ -91,7 +91,7 @@ TEST_F(RunCommand, StartsTheTodayScreenAndTheMonitorOnlyWhenPresent) {
             if (found != std::string::npos) at = found;
         }
         if (c.expected.empty()) {
-            EXPECT_EQ(ps, "{\"processes\":[]}\n");
+            EXPECT_NE(ps.find("\"processes\":[]}\n"), std::string::npos) << ps;
         }
         ASSERT_EQ(Run({"stop"}).exitCode, 0);
     }

@@ -1,8 +1,10 @@
 // The handheld command against a real background device server: run, start, ps, windows,
-// input and wait errors, and stop ending every device program and the server.
+// input and wait errors, and stop closing every device program, killing what does not close,
+// and ending the server.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -70,9 +75,14 @@ TEST_F(HandheldCommand, DrivesADeviceAndStopEndsEverything) {
     ASSERT_EQ(start.exitCode, 0);
     int pid = 0;
     ASSERT_EQ(std::sscanf(start.out.c_str(), "{\"pid\":%d}", &pid), 1);
-    EXPECT_EQ(Run("ps").out, "{\"processes\":[{\"pid\":" + std::to_string(pid) +
-                                 ",\"program\":\"\\\\Windows\\\\waiter.exe\",\"arguments\":"
-                                 "\"one \\\"two words\\\"\",\"started\":true}]}\n");
+    // Each process with its CPU time and resident memory, the server first.
+    const std::string ps = Run("ps").out;
+    EXPECT_EQ(ps.rfind("{\"server\":{\"pid\":", 0), 0u) << ps;
+    EXPECT_NE(ps.find("},\"processes\":[{\"pid\":" + std::to_string(pid) +
+                      ",\"program\":\"\\\\Windows\\\\waiter.exe\",\"arguments\":"
+                      "\"one \\\"two words\\\"\",\"started\":true,\"cpu_ms\":"),
+              std::string::npos)
+        << ps;
     EXPECT_EQ(Run("windows").out, "{\"windows\":[]}\n");
 
     struct Case {
@@ -96,11 +106,70 @@ TEST_F(HandheldCommand, DrivesADeviceAndStopEndsEverything) {
     };
     for (const Case& c : cases) EXPECT_EQ(Run(c.arguments).exitCode, c.exitCode) << c.arguments;
 
-    EXPECT_EQ(Run("stop").exitCode, 0);
+    // The waiter has no window to close: with no time to close it is killed, and said to be.
+    Outcome stop = Run("stop --timeout 0");
+    EXPECT_EQ(stop.exitCode, 0);
+    EXPECT_EQ(stop.out,
+              "{\"stopped\":true,\"closed\":[],\"killed\":[{\"pid\":" + std::to_string(pid) +
+                  ",\"program\":\"\\\\Windows\\\\waiter.exe\"}]}\n");
     EXPECT_FALSE(fs::exists(root_ + "/device.sock"));
     EXPECT_EQ(kill(pid, 0), -1);  // the program ended with the device
     EXPECT_EQ(errno, ESRCH);
     EXPECT_EQ(Run("ps").exitCode, 2);  // nothing answers any more
+}
+
+// Every program connected to the device is asked to close, the ones the server started and the
+// ones started some other way; programs that close are said to have closed, and they exited by
+// themselves.
+TEST_F(HandheldCommand, StopClosesEveryConnectedProgram) {
+    ASSERT_EQ(Run("run --headless --bare").exitCode, 0);
+    const std::string programs = std::string(SONVANE_BINARY_DIR) + "/handheld/programs/";
+    fs::create_directories(root_ + "/fs/Windows");
+    for (const char* name : {"iexplore.exe", "ctlpnl.exe"}) {
+        fs::copy_file(programs + name, root_ + "/fs/Windows/" + name);
+    }
+    Outcome started = Run("start '\\Windows\\iexplore.exe'");
+    int browser = 0;
+    ASSERT_EQ(std::sscanf(started.out.c_str(), "{\"pid\":%d}", &browser), 1) << started.out;
+
+    // The control panel is started here, not by the device, and connects by itself.
+    std::string path = root_ + "/fs/Windows/ctlpnl.exe";
+    std::string rootVariable = "HANDHELD_ROOT=" + root_;
+    std::string programVariable = "HANDHELD_PROGRAM=\\Windows\\ctlpnl.exe";
+    char* argv[] = {path.data(), nullptr};
+    // The test's own environment too (the sanitizers' options among it).
+    std::vector<char*> envp{rootVariable.data(), programVariable.data()};
+    for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
+    envp.push_back(nullptr);
+    pid_t settings = 0;
+    ASSERT_EQ(posix_spawn(&settings, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    ASSERT_EQ(Run("wait window ce.Browser --timeout 30000").exitCode, 0);
+    ASSERT_EQ(Run("wait window ce.Settings --timeout 30000").exitCode, 0);
+
+    Outcome stop = Run("stop --timeout 30000");
+    EXPECT_EQ(stop.exitCode, 0);
+    const std::string browserEntry =
+        "{\"pid\":" + std::to_string(browser) + ",\"program\":\"\\\\Windows\\\\iexplore.exe\"}";
+    const std::string settingsEntry =
+        "{\"pid\":" + std::to_string(settings) + ",\"program\":\"\\\\Windows\\\\ctlpnl.exe\"}";
+    const size_t closed = stop.out.find("\"closed\":[");
+    const size_t killed = stop.out.find("\"killed\":[]");
+    ASSERT_NE(closed, std::string::npos) << stop.out;
+    EXPECT_NE(killed, std::string::npos) << stop.out;
+    EXPECT_NE(stop.out.find(browserEntry, closed), std::string::npos) << stop.out;
+    EXPECT_NE(stop.out.find(settingsEntry, closed), std::string::npos) << stop.out;
+    int status = -1;
+    ASSERT_EQ(waitpid(settings, &status, 0), settings);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// What stop says where there is nothing to stop.
+TEST_F(HandheldCommand, StopSaysWhatItFound) {
+    EXPECT_EQ(Run("stop").exitCode, 2);  // no device in the folder
+    ASSERT_EQ(Run("create").exitCode, 0);
+    Outcome notRunning = Run("stop");
+    EXPECT_EQ(notRunning.exitCode, 0);
+    EXPECT_EQ(notRunning.out, "{\"stopped\":false,\"running\":false}\n");
 }
 
 }  // namespace
