@@ -408,8 +408,7 @@ HANDHELD_COMMAND("phone remote-hangup", "phone remote-hangup [--busy] [--call HA
                  PhoneRemoteHangup);
 HANDHELD_COMMAND("phone digits", "phone digits DIGITS", PhoneDigits);
 HANDHELD_COMMAND("phone outbox", "phone outbox", PhoneOutbox);
-HANDHELD_COMMAND("phone fail", "phone fail OPERATION ERROR [--count N] | phone fail clear",
-                 PhoneFail);
+HANDHELD_COMMAND("phone fail", "OPERATION ERROR [--count N] | clear", PhoneFail);
 HANDHELD_COMMAND("phone reply-delay", "phone reply-delay MS|never", PhoneReplyDelay);
 HANDHELD_COMMAND("phone ring-period", "phone ring-period MS|never", PhoneRingPeriod);
 HANDHELD_COMMAND("phone radio", "phone radio on|off", PhoneRadio);
