@@ -1,7 +1,8 @@
 // Process handles: signalled when the program ends, waited on alone or with other objects,
 // and the exit code: STILL_ACTIVE while it runs, then what WinMain returned or
-// TerminateProcess's code. The program is a real device program (probe.exe) started by the
-// device server.
+// TerminateProcess's code; and an idle program, which makes no system calls. The program is a
+// real device program (probe.exe) started by the device server.
+#include "automation/automation_client.h"
 #include "tests/support/in_process_device.h"
 
 #include <ce/process.h>
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -111,6 +115,55 @@ TEST_F(ProcessHandles, AreWaitedOnTogetherWithOtherObjects) {
     CloseHandle(opened);
     CloseHandle(local);
     CloseHandle(go);
+}
+
+// The context switches of every thread of a process so far: a thread that makes a blocking
+// system call (a poll that times out, a sleep) switches out, one blocked for good does not.
+uint64_t ContextSwitches(DWORD pid) {
+    uint64_t total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                total += std::stoull(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return total;
+}
+
+TEST_F(ProcessHandles, AnIdleProgramMakesNoSystemCalls) {
+    // The probe waits in GetMessageW, in a wait on a named event alone and in one that mixes it
+    // with an event of its own.
+    handheld::AutomationClient automation;
+    std::string error;
+    ASSERT_TRUE(automation.Connect(device_.root(), error)) << error;
+    DWORD pid = 0;
+    HANDLE process = Start(u"idle probe.idle", &pid);
+    ASSERT_NE(process, nullptr);
+    size_t waiters = 0;
+    while (waiters < 2 && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        ASSERT_TRUE(automation.EventWaiters(u"probe.idle", waiters));
+    }
+    HWND window = nullptr;
+    while (window == nullptr) window = FindWindowW(u"probe.Idle", nullptr);
+    // Once the start-up has settled (two readings a moment apart agree), a second passes
+    // without a single switch.
+    uint64_t before = ContextSwitches(pid);
+    for (uint64_t previous = before + 1; previous != before;) {
+        previous = before;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        before = ContextSwitches(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(ContextSwitches(pid), before);
+
+    ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    EXPECT_EQ(WaitForSingleObject(process, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(ExitCode(process), 0u);
+    CloseHandle(process);
 }
 
 }  // namespace
