@@ -30,6 +30,7 @@ std::u16string CommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::u16string line = CommandLine(argc, argv);
+    ce::EndWithTheServer();
     int code = WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), kShow);
     ce::ReportExitCode(code);
     return code;

@@ -5,13 +5,17 @@
 #include "protocol/transport.h"
 
 #include <ce/handheld.h>
+#include <ce/wstring.h>
 
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace ce::window {
 namespace {
@@ -22,7 +26,38 @@ unsigned Generation() {
     return g_epoch.load() * 65599u + device::RootGeneration();
 }
 
+// The generation whose server connection broke (0: none). No thread connects again within it:
+// a device is not restarted under a running program, and a program that reconnected to a new
+// server would run there without its windows, beside a second copy of itself.
+std::atomic<unsigned> g_lostGeneration{0};
+std::atomic<bool> g_endsWithServer{false};
+
+// How long a device program's loops have to end after the server went before it is ended.
+constexpr auto kGraceAfterLoss = std::chrono::milliseconds(500);
+
+void Lost(unsigned generation) {
+    if (g_lostGeneration.exchange(generation) == generation || !g_endsWithServer.load()) return;
+    std::string line = ToUtf8(ModulePath()) + ": the device server is gone; the program ends\n";
+    std::fputs(line.c_str(), stderr);
+    std::thread([] {
+        std::this_thread::sleep_for(kGraceAfterLoss);
+        _exit(1);
+    }).detach();
+}
+
 }  // namespace
+
+bool ServerLost() {
+    return g_lostGeneration.load() == Generation();
+}
+
+}  // namespace ce::window
+
+void ce::EndWithTheServer() {
+    ce::window::g_endsWithServer.store(true);
+}
+
+namespace ce::window {
 
 // Thread-exit clean-up: the destructor of this thread_local closes the connection.
 struct LinkHolder {
@@ -54,6 +89,10 @@ ThreadLink* ThreadLink::Get() {
         t_link.link.reset();
     }
     if (t_link.link) return t_link.link.get();
+    if (ServerLost()) {
+        SetLastError(ERROR_NOT_READY);
+        return nullptr;
+    }
     int fd = proto::ConnectToDevice(DeviceRoot());
     if (fd < 0) {
         SetLastError(ERROR_NOT_READY);
@@ -80,16 +119,21 @@ void ThreadLink::Drop() {
     t_queue = ThreadQueue{};
 }
 
+void ThreadLink::Break() {
+    if (!broken_) Lost(generation_);
+    broken_ = true;
+}
+
 bool ThreadLink::SendPacket(const proto::Packet& packet) {
     if (broken_) return false;
-    if (!proto::SendPacket(fd_, packet)) broken_ = true;
+    if (!proto::SendPacket(fd_, packet)) Break();
     return !broken_;
 }
 
 bool ThreadLink::SendPacketWithFd(const proto::Packet& packet, int attached) {
     if (broken_) return false;
     if (proto::SendPacketWithFd(fd_, packet, attached) != static_cast<ssize_t>(packet.size)) {
-        broken_ = true;
+        Break();
     }
     return !broken_;
 }
@@ -125,7 +169,7 @@ bool ThreadLink::AwaitAnswer(uint32_t seq, proto::Frame& answer, int* attached) 
         proto::Frame frame;
         int fd = -1;
         if (Receive(frame, true, fd) != proto::ReceiveStatus::kFrame) {
-            broken_ = true;
+            Break();
             return false;
         }
         if (frame.header.seq == seq) return deliver(frame, fd);
@@ -146,7 +190,7 @@ ThreadLink::Awaited ThreadLink::AwaitAnswerOrWake(uint32_t seq, proto::Frame& an
             return AwaitAnswer(seq, answer) ? Awaited::kAnswered : Awaited::kGone;
         pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         if (poll(p, 2, -1) < 0 && errno != EINTR) {
-            broken_ = true;
+            Break();
             return Awaited::kGone;
         }
         if ((p[1].revents & POLLIN) != 0 && (p[0].revents & POLLIN) == 0) return Awaited::kWoken;
@@ -166,7 +210,7 @@ bool ThreadLink::Pump(int timeoutMs) {
         auto status = Receive(frame, false, fd);
         if (status == proto::ReceiveStatus::kWouldBlock) return true;
         if (status != proto::ReceiveStatus::kFrame) {
-            broken_ = true;
+            Break();
             return false;
         }
         if (frame.header.seq != 0) {

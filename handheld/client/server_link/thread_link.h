@@ -116,6 +116,8 @@ class ThreadLink {
   private:
     explicit ThreadLink(int fd);
     uint32_t NextSeq() { return ++seq_ == 0 ? ++seq_ : seq_; }
+    // The connection is broken for good: the server is gone (or spoke nonsense).
+    void Break();
     bool SendPacket(const proto::Packet& packet);
     bool SendPacketWithFd(const proto::Packet& packet, int attached);
     // attached (when given) receives the descriptor that came with the answer; without it, one
@@ -150,6 +152,10 @@ void ForgetWindow(uint32_t hwnd);
 
 // Makes named events of this process the device's (once a connection exists).
 void InstallNamedEventBackend();
+
+// Whether the server connection of this device broke: then no thread connects again, and every
+// message loop ends.
+bool ServerLost();
 
 // Changes whenever ResetWindowClient runs, so that every thread reconnects.
 unsigned ClientEpoch();

@@ -169,6 +169,12 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         if (link != nullptr) link->Pump(0);
         bool quit = false;
         if (NextReady(*msg, hwnd, filterMin, filterMax, true, quit)) return quit ? FALSE : TRUE;
+        if (link == nullptr && ServerLost()) {
+            // The device is gone: the loop ends, whatever timers it still has.
+            *msg = MSG{};
+            msg->message = WM_QUIT;
+            return FALSE;
+        }
         // Sleep until the server sends something or the next timer is due. A test's fake clock
         // only moves when the test moves it, so its timers are looked at again every 50 ms.
         int timeout = MillisecondsToNextTimer();

@@ -147,6 +147,10 @@ bool DevicePathFromHost(const std::string& hostPath, std::u16string& devicePath)
 // The program's entry reports the code WinMain returned to the device server just before the
 // process ends, so that GetExitCodeProcess gives all 32 bits of it (the host keeps 8).
 void ReportExitCode(int exitCode);
+// The program's entry makes the program end when its connection to the device server breaks:
+// one line on standard error (the server's log), WM_QUIT from every message loop, and the
+// process ends half a second later if it still runs.
+void EndWithTheServer();
 
 // GetTickCount's source. Tests install a fake clock; nullptr restores the real one.
 using TickSource = DWORD (*)();

@@ -1,11 +1,13 @@
 // The handheld command against a real background device server: run, start, ps, windows,
 // input and wait errors, and stop closing every device program, killing what does not close,
-// and ending the server.
+// and ending the server; and a device program whose server dies.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,6 +172,43 @@ TEST_F(HandheldCommand, StopSaysWhatItFound) {
     Outcome notRunning = Run("stop");
     EXPECT_EQ(notRunning.exitCode, 0);
     EXPECT_EQ(notRunning.out, "{\"stopped\":false,\"running\":false}\n");
+}
+
+// The value of a field of /proc/<pid>/status ("PPid"), or -1.
+int StatusField(int pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::stoi(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+TEST_F(HandheldCommand, AProgramEndsWhenItsServerDies) {
+    ASSERT_EQ(Run("run --headless --bare").exitCode, 0);
+    fs::create_directories(root_ + "/fs/Windows");
+    fs::copy_file(KERNEL_PROBE, root_ + "/fs/Windows/probe.exe");
+    // The probe waits in GetMessageW and on events, each thread on its own connection.
+    Outcome start = Run("start '\\Windows\\probe.exe' idle probe.idle");
+    ASSERT_EQ(start.exitCode, 0) << start.out;
+    int pid = 0;
+    ASSERT_EQ(std::sscanf(start.out.c_str(), "{\"pid\":%d}", &pid), 1);
+    ASSERT_EQ(Run("wait window probe.Idle").exitCode, 0);
+    int probe = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ASSERT_GE(probe, 0);
+    int server = StatusField(pid, "PPid");  // the server started it
+    ASSERT_GT(server, 1);
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+
+    // The program ends instead of reconnecting (patience only for a loaded machine).
+    pollfd ended{probe, POLLIN, 0};
+    EXPECT_EQ(poll(&ended, 1, 20000), 1);
+    close(probe);
+    std::ifstream log(root_ + "/server.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\\Windows\\probe.exe: the device server is gone; the program ends\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

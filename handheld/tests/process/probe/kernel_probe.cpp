@@ -3,7 +3,8 @@
 //   wait NAME N  waits for the named event NAME (made manual-reset when new), then returns N
 //   idle NAME    sits idle: one thread in a wait on an event of its own and the named event
 //                NAME, one in a wait on NAME alone, the main thread with a hidden window of
-//                class "probe.Idle" in GetMessageW; WM_CLOSE ends it with 0
+//                class "probe.Idle" (and a timer an hour away) in GetMessageW; WM_CLOSE ends
+//                it with 0
 #include <ce/threads.h>
 #include <ce/window.h>
 #include <ce/wstring.h>
@@ -60,10 +61,11 @@ int Idle(const std::u16string& name) {
     wc.lpfnWndProc = IdleProc;
     wc.lpszClassName = u"probe.Idle";
     RegisterClassW(&wc);
-    if (CreateWindowExW(0, u"probe.Idle", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr) ==
-        nullptr) {
-        return 4;
-    }
+    HWND window =
+        CreateWindowExW(0, u"probe.Idle", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr) return 4;
+    // A timer far away, as programs keep: the loop sleeps until it is due.
+    SetTimer(window, 1, 3600 * 1000, nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     return 0;
