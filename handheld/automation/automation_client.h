@@ -137,9 +137,10 @@ class AutomationClient {
     bool MapScreen(ScreenMapping& out, std::string& error);
 
   private:
-    // The phone's typed calls live in their own file (phone_automation.h) but build frames
-    // through the same private requests.
+    // The phone's and the stack's typed calls live in their own files (phone_automation.h,
+    // stack_automation.h) but build frames through the same private requests.
     friend class PhoneAutomation;
+    friend struct StackRequests;
 
     // Every request goes through these, so that only this class builds frames: a request and
     // its answer, of the type its catalogue row names; false when the server is gone or

@@ -39,6 +39,7 @@ constexpr const char16_t* kProductKey = u"Software\\Kavrel\\Sonvane";
 // Primset renames a folder and deletes another, create makes a few folders; a program that
 // takes far longer than that hangs.
 constexpr auto kProgramTimeLimit = std::chrono::seconds(60);
+constexpr const char* kPhoneServicesLibrary = "ossvcs.dll";
 
 // One file of the installation: where the build or the repository holds it and where it goes.
 struct Piece {
@@ -68,6 +69,9 @@ std::string MissingHint(const LayoutSource& source, const std::string& buildDir)
 std::vector<Piece> ProgramPieces(const InstallLayout& layout) {
     std::vector<Piece> pieces;
     for (const LayoutProgram& program : layout.programs) {
+        // The phone-services library is the platform's from OS version 5 on; older devices
+        // have none, and programs tell the two apart by it.
+        if (program.name == kPhoneServicesLibrary && ce::Profile().osMajor < 5) continue;
         const LayoutSource* chosen = &program.sources.back();
         std::error_code ec;
         for (const LayoutSource& source : program.sources) {

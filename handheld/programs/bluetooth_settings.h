@@ -1,6 +1,8 @@
 // The Bluetooth settings page that both "\Windows\ctlpnl.exe cplmain.cpl,23,1" and
 // "\Windows\bthbond.exe" open: a window of the class "ce.BluetoothSettings" titled "Bluetooth"
-// listing the paired devices. Pairing itself is done by the device's Bluetooth stack.
+// listing the devices around the handheld, one finger-sized row each; a tap on a row pairs that
+// device, or unpairs it when it is paired. The page text (the rows' lines) is the window text of
+// its "ce.ProgramText" child, so that the automation can read it.
 #pragma once
 
 #include <ce/types.h>

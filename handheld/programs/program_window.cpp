@@ -15,10 +15,6 @@ struct ProgramPage {
 
 ProgramPage g_page;
 
-int HeadingHeight() {
-    return 24 * ce::ScreenScale();
-}
-
 void PaintText(HWND hwnd, const std::u16string& text, bool heading) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
@@ -40,6 +36,18 @@ void PaintText(HWND hwnd, const std::u16string& text, bool heading) {
     EndPaint(hwnd, &paint);
 }
 
+}  // namespace
+
+int HeadingHeight() {
+    return 24 * ce::ScreenScale();
+}
+
+void PaintHeading(HWND hwnd, const std::u16string& title) {
+    PaintText(hwnd, title, true);
+}
+
+namespace {
+
 LRESULT CALLBACK BodyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) {
         PaintText(hwnd, g_page.body, false);
@@ -60,7 +68,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return body != nullptr ? 0 : -1;
         }
         case WM_PAINT:
-            PaintText(hwnd, g_page.title, true);
+            PaintHeading(hwnd, g_page.title);
             return 0;
         case WM_CLOSE:
             DestroyWindow(hwnd);
@@ -95,6 +103,10 @@ int RunProgramWindow(HINSTANCE instance, const char16_t* className, const std::u
         CreateWindowExW(0, className, title.c_str(), WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     if (hwnd == nullptr) return 1;
+    return RunMessageLoop(hwnd);
+}
+
+int RunMessageLoop(HWND hwnd) {
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     SetForegroundWindow(hwnd);

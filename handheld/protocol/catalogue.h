@@ -387,8 +387,10 @@ struct MenuBarOwner {
 
 }  // namespace proto
 
-// The phone's payloads and rows (they use the field types above).
+// The phone's, the Bluetooth stack's and the audio's payloads and rows (they use the field types
+// above).
 #include "protocol/phone_messages.h"
+#include "protocol/stack_messages.h"
 
 namespace proto {
 
@@ -453,7 +455,8 @@ namespace proto {
     X(OpenProcess, ProcessRef, ToServer, EventOpened, Anyone)     \
     X(ReportExitCode, ProcessRef, ToServer, Result, Anyone)       \
     CE_PHONE_MESSAGES(X)                                          \
-    X(StopReport, StopReport, ToClient, None, Anyone)
+    X(StopReport, StopReport, ToClient, None, Anyone)             \
+    CE_STACK_MESSAGES(X)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload, way, answer, sender) name,
@@ -536,7 +539,7 @@ using AnswerOf = typename AnswerPayload<kAnswerOf<Id>>::Type;
 // travels with none.
 constexpr bool CarriesFd(MessageId id) {
     return id == MessageId::AttachSurface || id == MessageId::ScreenMapped ||
-           id == MessageId::LineDataPort;
+           id == MessageId::LineDataPort || id == MessageId::PlaySound;
 }
 
 struct FrameHeader {

@@ -141,6 +141,43 @@ bool Check(const PhoneSmsEntry& p) {
     return Valid(p.recipient) && Valid(p.text);
 }
 
+// The Bluetooth stack's and the audio's payloads.
+bool Check(const DeviceControl& p) {
+    return p.device <= kSpeakerphoneWave;
+}
+bool Check(const DeviceControlAnswer& p) {
+    return p.entryCount <= kMaxListedLinks;
+}
+bool Check(const Speakerphone& p) {
+    return p.op <= kSpeakerphoneSet;
+}
+bool Check(const BtBond& p) {
+    return p.bond <= 1;
+}
+bool Check(const HostAudio& p) {
+    return p.on <= 1;
+}
+bool Check(const BtAddDevice& p) {
+    if (!Valid(p.name) || p.serviceCount > kMaxStackServices) return false;
+    for (uint32_t i = 0; i < p.serviceCount; ++i) {
+        if (!Valid(p.services[i])) return false;
+    }
+    return true;
+}
+bool Check(const BtDeviceAction& p) {
+    return p.op <= kBtDisableService && Valid(p.service);
+}
+bool Check(const BtDeviceState& p) {
+    if (!Valid(p.name) || p.serviceCount > kMaxStackServices) return false;
+    for (uint32_t i = 0; i < p.serviceCount; ++i) {
+        if (!Valid(p.services[i])) return false;
+    }
+    return true;
+}
+bool Check(const SoundEntry& p) {
+    return Valid(p.program);
+}
+
 struct Rule {
     size_t size;
     bool (*check)(const void*);

@@ -30,17 +30,21 @@ uint32_t BluetoothRadio::SetMode(uint32_t mode, bool& changed) {
     return ERROR_SUCCESS;
 }
 
-uint32_t RadioModeOfDevice(const std::string& deviceRoot) {
+ce::DeviceProfile ProfileOfDevice(const std::string& deviceRoot) {
     ce::DeviceProfile profile;
     std::ifstream in(deviceRoot + "/device.ini", std::ios::binary);
-    if (!in) return profile.bluetoothRadio;
+    if (!in) return profile;
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
     ce::DeviceProfile parsed;
     // A malformed profile gives the default device, as it does for the rest of the platform.
-    if (!ce::ParseProfile(text.str(), parsed, error)) return profile.bluetoothRadio;
-    return parsed.bluetoothRadio;
+    if (!ce::ParseProfile(text.str(), parsed, error)) return profile;
+    return parsed;
+}
+
+uint32_t RadioModeOfDevice(const std::string& deviceRoot) {
+    return ProfileOfDevice(deviceRoot).bluetoothRadio;
 }
 
 }  // namespace handheld

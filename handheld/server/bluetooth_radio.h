@@ -6,6 +6,8 @@
 
 #include "server/fault_plan.h"
 
+#include <ce/handheld.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,8 +43,11 @@ class BluetoothRadio {
     Pulse pulse_;
 };
 
-// The radio's starting mode from the device's profile (<root>/device.ini, key [bluetooth]
-// radio); on (connectable) when the profile has none or cannot be read.
+// The device's profile (<root>/device.ini); the default device's when there is none or it cannot
+// be read.
+ce::DeviceProfile ProfileOfDevice(const std::string& deviceRoot);
+// The radio's starting mode from the device's profile (key [bluetooth] radio); on (connectable)
+// when the profile has none or cannot be read.
 uint32_t RadioModeOfDevice(const std::string& deviceRoot);
 
 }  // namespace handheld

@@ -90,6 +90,7 @@ class BluetoothStack {
     uint32_t SetRadioMode(uint32_t mode, bool& changed);
     // The radio (BthSetMode fails while the fault plan has ("bt", "radio") armed).
     BluetoothRadio& radio() { return radio_; }
+    const BluetoothRadio& radio() const { return radio_; }
     bool radioOn() const { return radio_.mode() != BTH_POWER_OFF; }
 
     // ---- the stack device "BTD0:" ---------------------------------------------------------------

@@ -129,6 +129,7 @@ struct DeviceServer::State final : ServerLoop {
         parts.router.ConnectionClosed(id);
         parts.WindowsGone(parts.windows.DestroyOwnedBy(id));
         parts.events.ConnectionClosed(id);
+        parts.hostAudio.ConnectionClosed(id);
         if (connection->greeted() && !connection->automation() &&
             parts.processes.Disconnected(connection->pid()) == 0) {
             parts.modem.ProcessGone(connection->pid());

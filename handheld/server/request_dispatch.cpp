@@ -3,6 +3,7 @@
 // the handlers; a new area adds its header here.
 #include "server/request_dispatch.h"
 
+#include "server/audio_requests.h"
 #include "server/automation_requests.h"
 #include "server/bluetooth_requests.h"
 #include "server/event_requests.h"

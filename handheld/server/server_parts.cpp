@@ -15,13 +15,17 @@ ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int wid
       events([this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),
       processes(root),
       processHandles(events),
-      radio(RadioModeOfDevice(root), faults,
-            [this](const std::u16string& name) { events.PulseNamed(name); }),
+      bluetooth(RadioModeOfDevice(root), faults,
+                [this](const std::u16string& name) { events.PulseNamed(name); }),
+      waves(bluetooth),
       modem(ce::ReadProfileAt(root).phoneModule, Modem::Clock::now(),
             [this](uint32_t event, bool signalled) { events.SetSignalled(event, signalled); }),
       screenWidth(width) {
     modem.SetFaultCheck(
         [this](std::string_view operation) { return faults.Take(kPhoneArea, operation); });
+    // The devices around the handheld; the paired ones are in the registry of the device this
+    // process serves (ce::DeviceRoot).
+    bluetooth.LoadDevices(ProfileOfDevice(root).bluetoothDevices);
 }
 
 void ServerParts::WindowsGone(const std::vector<uint32_t>& gone) {

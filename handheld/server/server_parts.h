@@ -1,16 +1,17 @@
 // The parts of the device server that its requests act on: the shared pieces of the device
 // (windows, routing, focus, input, named events, processes and their handles, soft-key bars,
-// the Bluetooth radio, the cellular modem) and the screen (window surfaces, display requests,
-// the composited image). The event loop (device_server.cpp) owns one ServerParts and gives it
-// the few things only the loop can do, through ServerLoop.
+// the fault plan, the Bluetooth stack, audio, the cellular modem) and the screen (window
+// surfaces, display requests, the composited image). The event loop (device_server.cpp) owns one
+// ServerParts and gives it the few things only the loop can do, through ServerLoop.
 #pragma once
 
 #include "protocol/codec.h"
 #include "server/atom_table.h"
-#include "server/bluetooth_radio.h"
+#include "server/bluetooth_stack.h"
 #include "server/device_stop.h"
 #include "server/fault_plan.h"
 #include "server/focus_state.h"
+#include "server/host_audio.h"
 #include "server/input_router.h"
 #include "server/menu_bars.h"
 #include "server/message_router.h"
@@ -20,7 +21,9 @@
 #include "server/process_table.h"
 #include "server/screen_image.h"
 #include "server/screen_scene.h"
+#include "server/sound_log.h"
 #include "server/surface_mappings.h"
+#include "server/wave_devices.h"
 #include "server/window_table.h"
 
 #include <cstdint>
@@ -68,7 +71,12 @@ struct ServerParts {
     ProcessHandles processHandles;
     MenuBars menuBars;
     FaultPlan faults;
-    BluetoothRadio radio;
+    // The Bluetooth stack (its radio included), the wave output devices with the speakerphone,
+    // the sounds played and the host's speakers that play them while the screen is shown.
+    BluetoothStack bluetooth;
+    WaveDevices waves;
+    SoundLog sounds;
+    HostAudio hostAudio;
     Modem modem;
     DeviceStop stop;  // a stop under way (automation_requests.h)
 

@@ -4,14 +4,16 @@
 // is refused.
 #pragma once
 
+#include "protocol/catalogue.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace handheld {
 
-// The most a sound image may state: 16 MB, about three minutes of CD-quality stereo.
-inline constexpr uint64_t kMaxWaveImageBytes = 16u << 20;
+// The most a sound image may state.
+inline constexpr uint64_t kMaxWaveImageBytes = proto::kMaxSoundImage;
 
 struct WaveImageFormat {
     uint16_t channels = 0;       // 1 or 2

@@ -47,6 +47,16 @@ class ThreadLink {
         return SendPacket(proto::Pack<Id>(seq, payload)) && AwaitAnswer(seq, frame) &&
                proto::ReadAnswer<Id>(frame, answer);
     }
+    // A request with a descriptor of this process attached (which stays open here).
+    template <proto::MessageId Id>
+    requires(proto::kIsRequest<Id>&& proto::CarriesFd(Id)) bool RequestWithFd(
+        const typename proto::PayloadOf<Id>::Type& payload, int attached,
+        proto::AnswerOf<Id>& answer) {
+        uint32_t seq = NextSeq();
+        proto::Frame frame;
+        return SendPacketWithFd(proto::Pack<Id>(seq, payload), attached) &&
+               AwaitAnswer(seq, frame) && proto::ReadAnswer<Id>(frame, answer);
+    }
     // A request answered by a Result: its value, or fallback when the server is gone.
     template <proto::MessageId Id>
     requires(proto::kAnswerOf<Id> == proto::MessageId::Result) int64_t

@@ -152,6 +152,26 @@ void ReportExitCode(int exitCode);
 // process ends half a second later if it still runs.
 void EndWithTheServer();
 
+// The Bluetooth devices as the platform's Bluetooth settings see them.
+struct BluetoothDeviceSeen {
+    uint64_t address = 0;
+    std::u16string name;
+    bool paired = false;
+    bool inRange = false;
+};
+// Every device the stack knows, in the order they came; false without a device server.
+bool ListBluetoothDevices(std::vector<BluetoothDeviceSeen>& devices);
+// Pairs (pair true) or unpairs a device, as a tap in the settings does: the stack's error
+// number (ERROR_TIMEOUT out of range, ERROR_SERVICE_NOT_ACTIVE with the radio off, ...).
+DWORD PairBluetoothDevice(uint64_t address, bool pair);
+
+// The phone's speakerphone (0 off, 1 on), kept by the device server, for the platform's
+// phone-services library ("\windows\ossvcs.dll"). ERROR_SUCCESS; ERROR_INVALID_PARAMETER for
+// another mode; ERROR_SERVICE_NOT_ACTIVE without a device server; or the fault the test bench
+// armed.
+DWORD GetSpeakerphoneMode(DWORD& mode);
+DWORD SetSpeakerphoneMode(DWORD mode);
+
 // GetTickCount's source. Tests install a fake clock; nullptr restores the real one.
 using TickSource = DWORD (*)();
 void SetTickSource(TickSource source);

@@ -84,6 +84,10 @@ static_assert(sizeof(WAVEOUTCAPSW) == 84, "the wave output capabilities record h
 #define WODM_BT_A2DP_STREAM 0x205  // 517
 
 // ---- sounds -------------------------------------------------------------------------------------
+// PlaySoundW fails with ERROR_INVALID_DATA for an image that is not a well-formed WAV image (or
+// states a length beyond 16 MB), ERROR_FILE_NOT_FOUND for a missing file, ERROR_INVALID_PARAMETER
+// for flags it does not know.
+#define ERROR_INVALID_DATA 13L
 // PlaySoundW flags.
 #define SND_SYNC 0x00000000   // return once the sound has been played
 #define SND_ASYNC 0x00000001  // return at once; the sound plays on

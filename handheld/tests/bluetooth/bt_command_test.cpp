@@ -34,21 +34,27 @@ class BtCommand : public ::testing::Test {
         return r.out;
     }
 
+    // The start of bt status: the radio's name and mode.
+    std::string Radio() {
+        std::string status = Ok({"bt", "status"});
+        return status.substr(0, status.find(",\"speakerphone\""));
+    }
+
     handheld::InProcessDevice device_;
     fs::path scratch_;
 };
 
 TEST_F(BtCommand, StatusFollowsTheRadio) {
-    EXPECT_EQ(Ok({"bt", "status"}), "{\"radio\":\"on\",\"mode\":1}\n");
+    EXPECT_EQ(Radio(), "{\"radio\":\"on\",\"mode\":1");
     EXPECT_EQ(Ok({"bt", "radio", "off"}), "{\"radio\":\"off\",\"changed\":true}\n");
-    EXPECT_EQ(Ok({"bt", "status"}), "{\"radio\":\"off\",\"mode\":0}\n");
+    EXPECT_EQ(Radio(), "{\"radio\":\"off\",\"mode\":0");
     EXPECT_EQ(Ok({"bt", "radio", "off"}), "{\"radio\":\"off\",\"changed\":false}\n");
     // The command and the device's programs see one radio.
     DWORD mode = 9;
     EXPECT_EQ(BthGetMode(&mode), ERROR_SUCCESS);
     EXPECT_EQ(mode, static_cast<DWORD>(BTH_POWER_OFF));
     ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), ERROR_SUCCESS);
-    EXPECT_EQ(Ok({"bt", "status"}), "{\"radio\":\"discoverable\",\"mode\":2}\n");
+    EXPECT_EQ(Radio(), "{\"radio\":\"discoverable\",\"mode\":2");
     EXPECT_EQ(Ok({"bt", "radio", "on"}), "{\"radio\":\"on\",\"changed\":true}\n");
 }
 
@@ -62,7 +68,7 @@ TEST_F(BtCommand, FailedRadioRefusesToSwitchUntilCleared) {
         EXPECT_NE(r.err.find("ERROR_NOT_READY (21)"), std::string::npos) << r.err;
     }
     EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_NOT_READY);
-    EXPECT_EQ(Ok({"bt", "status"}), "{\"radio\":\"on\",\"mode\":1}\n");
+    EXPECT_EQ(Radio(), "{\"radio\":\"on\",\"mode\":1");
     EXPECT_EQ(Ok({"bt", "fail", "clear"}), "{\"fail\":null}\n");
     EXPECT_EQ(Ok({"bt", "radio", "off"}), "{\"radio\":\"off\",\"changed\":true}\n");
 }
@@ -72,7 +78,7 @@ TEST_F(BtCommand, CountedFailureByNumber) {
               "{\"fail\":\"radio\",\"error\":31,\"count\":1}\n");
     EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_GEN_FAILURE);
     EXPECT_EQ(BthSetMode(BTH_POWER_OFF), ERROR_SUCCESS);
-    EXPECT_EQ(Ok({"bt", "status"}), "{\"radio\":\"off\",\"mode\":0}\n");
+    EXPECT_EQ(Radio(), "{\"radio\":\"off\",\"mode\":0");
 }
 
 TEST_F(BtCommand, MalformedArgumentsAreRefusedBeforeTheDeviceIsTouched) {

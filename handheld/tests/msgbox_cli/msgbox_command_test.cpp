@@ -191,7 +191,7 @@ TEST_F(MsgBoxCommand, PlatformProgramIsStartedFoundListedAndShowsItsPage) {
 
     // The page text is the window text of the program's body window.
     Result windows = Run({"windows"});
-    size_t body = windows.out.find(R"("class":"ce.ProgramText","title":"No paired devices")");
+    size_t body = windows.out.find(R"("class":"ce.ProgramText","title":"No devices in range")");
     ASSERT_NE(body, std::string::npos) << windows.out;
     std::string record = windows.out.substr(body, windows.out.find('}', body) - body);
     EXPECT_NE(record.find(":" + pid + ","), std::string::npos) << record;

@@ -1,9 +1,9 @@
 // The browser stand-in's reading of pages: HTML to title and text, page bytes to text, and the
-// program arguments and paired-device lines the programs show.
+// program arguments and the Bluetooth settings' device rows the programs show.
 #include "html_text.h"
+#include "bluetooth_device_rows.h"
 #include "browser_page.h"
 #include "command_line.h"
-#include "paired_devices.h"
 
 #include <ce/wstring.h>
 
@@ -123,13 +123,25 @@ TEST(SingleArgument, TakesTheWholeLineWithoutBlanksOrEnclosingQuotes) {
     }
 }
 
-TEST(PairedDeviceLines, NameAndAddressPerLine) {
-    using handheld::programs::PairedDevice;
-    using handheld::programs::PairedDeviceLines;
-    EXPECT_EQ(PairedDeviceLines({}), u"No paired devices");
-    EXPECT_EQ(PairedDeviceLines({PairedDevice{u"0011223344AA", u"Stereo Headset"},
-                                 PairedDevice{u"00AABBCCDDEE", u""}}),
-              u"Stereo Headset (0011223344AA)\n00AABBCCDDEE");
+TEST(BluetoothDeviceRows, PairedAndInRangeDevicesWithWhatATapDoes) {
+    using handheld::programs::DeviceRows;
+    using handheld::programs::PageText;
+    EXPECT_EQ(PageText(DeviceRows({})), u"No devices in range");
+    const std::vector<ce::BluetoothDeviceSeen> devices = {
+        {0x00A0C61E2F3B, u"Stereo Headset", true, true},
+        {0x0012A1B2C3D4, u"Car Kit", false, true},
+        {0x001122334455, u"Far Away", false, false},  // nobody sees it
+        {0x00AABBCCDDEE, u"", true, false},
+    };
+    const auto rows = DeviceRows(devices);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].paired);
+    EXPECT_EQ(rows[1].address, 0x0012A1B2C3D4u);
+    EXPECT_FALSE(rows[1].paired);
+    EXPECT_EQ(ce::ToUtf8(PageText(rows)),
+              "Stereo Headset (00A0C61E2F3B): paired\n"
+              "Car Kit (0012A1B2C3D4): tap to pair\n"
+              "00AABBCCDDEE: paired, out of range");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The platform programs started in a device as the system starts them: each opens its window
 // with its class, title and page text, and ends when the window is closed.
 #include "automation/automation_client.h"
+#include "automation/stack_automation.h"
 #include "tests/support/in_process_device.h"
 
+#include <ce/handheld.h>
 #include <ce/process.h>
 #include <ce/registry.h>
 #include <ce/window.h>
@@ -48,22 +50,6 @@ class PlatformPrograms : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    void AddPairedDevice(const char16_t* address, const std::u16string* name) {
-        HKEY key = nullptr;
-        std::u16string path = std::u16string(u"Software\\Microsoft\\Bluetooth\\Device\\") + address;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        if (name != nullptr) {
-            RegSetValueExW(key, u"name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name->data()),
-                           static_cast<DWORD>(name->size() * sizeof(char16_t)));
-        }
-        DWORD cod = 0x240404;
-        RegSetValueExW(key, u"class", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&cod),
-                       sizeof cod);
-        RegCloseKey(key);
-    }
-
     struct Shown {
         HWND window = nullptr;
         std::u16string title;
@@ -105,6 +91,36 @@ class PlatformPrograms : public ::testing::Test {
         }
         EXPECT_TRUE(found) << "no window with page text of " << ce::ToUtf8(className);
         return shown;
+    }
+
+    // A device around the handheld, put there as `handheld bt add` does.
+    void AddDevice(uint64_t address, const char16_t* name, bool paired, bool inRange) {
+        handheld::AutomationClient client;
+        std::string error;
+        ASSERT_TRUE(client.Connect(device_.root(), error)) << error;
+        ce::BluetoothDeviceSpec spec;
+        spec.address = address;
+        spec.name = name;
+        spec.services = {ce::kHandsfreeServiceId};
+        spec.paired = paired;
+        spec.inRange = inRange;
+        ASSERT_EQ(handheld::AddStackDevice(client, spec), 0u);
+    }
+
+    // The page text of the program's window, read again until it is `expected` (it is read
+    // from the stack once a second) or time runs out.
+    std::u16string AwaitBody(const Shown& shown, const std::u16string& expected) {
+        handheld::AutomationClient client;
+        std::string error;
+        EXPECT_TRUE(client.Connect(device_.root(), error)) << error;
+        std::u16string body;
+        Eventually([&] {
+            for (const handheld::WindowSummary& w : client.Windows()) {
+                if (w.parent == reinterpret_cast<uintptr_t>(shown.window)) body = w.title;
+            }
+            return body == expected;
+        });
+        return body;
     }
 
     // Closes the window as the shell does and waits for the program to end.
@@ -152,14 +168,15 @@ TEST_F(PlatformPrograms, BrowserSaysWhenAnAddressIsNoDeviceFile) {
     }
 }
 
-TEST_F(PlatformPrograms, BluetoothSettingsListThePairedDevices) {
-    std::u16string headset = u"Stereo Headset";
-    std::u16string phone(u"Car Kit\0", 8);  // stored with its terminating zero
-    AddPairedDevice(u"0011223344AA", &headset);
-    AddPairedDevice(u"00AABBCCDDEE", nullptr);
-    AddPairedDevice(u"001122334455", &phone);
-    const std::u16string expected =
-        u"Stereo Headset (0011223344AA)\n00AABBCCDDEE\nCar Kit (001122334455)";
+TEST_F(PlatformPrograms, BluetoothSettingsListTheDevicesAroundAndPairOnATap) {
+    AddDevice(0x00A0C61E2F3B, u"Stereo Headset", true, true);
+    AddDevice(0x0012A1B2C3D4, u"Car Kit", false, true);
+    AddDevice(0x001122334455, u"Far Away", false, false);  // out of range and unpaired: not seen
+    AddDevice(0x00AABBCCDDEE, u"Old Phone", true, false);
+    const std::u16string listed =
+        u"Stereo Headset (00A0C61E2F3B): paired\n"
+        u"Car Kit (0012A1B2C3D4): tap to pair\n"
+        u"Old Phone (00AABBCCDDEE): paired, out of range";
     // The control panel's Bluetooth page on a Pocket PC, the bonding program elsewhere.
     struct Case {
         const char16_t* program;
@@ -173,15 +190,54 @@ TEST_F(PlatformPrograms, BluetoothSettingsListThePairedDevices) {
         PROCESS_INFORMATION process{};
         Shown shown = Start(c.program, c.parameters, u"ce.BluetoothSettings", process);
         EXPECT_EQ(shown.title, u"Bluetooth") << ce::ToUtf8(c.program);
-        EXPECT_EQ(ce::ToUtf8(shown.body), ce::ToUtf8(expected)) << ce::ToUtf8(c.program);
+        EXPECT_EQ(ce::ToUtf8(shown.body), ce::ToUtf8(listed)) << ce::ToUtf8(c.program);
         CloseAndExpectExit(shown, process);
     }
-}
 
-TEST_F(PlatformPrograms, BluetoothSettingsWithoutPairingSayNoDevices) {
+    // A tap on the second row pairs the car kit (its key appears in the paired-device registry);
+    // a tap on the first unpairs the headset.
     PROCESS_INFORMATION process{};
     Shown shown = Start(u"\\Windows\\bthbond.exe", u"", u"ce.BluetoothSettings", process);
-    EXPECT_EQ(shown.body, u"No paired devices");
+    handheld::AutomationClient client;
+    std::string error;
+    ASSERT_TRUE(client.Connect(device_.root(), error)) << error;
+    auto tapRow = [&](int row) {
+        // The taskbar, the page's heading, the margin, then 26-pixel rows (QVGA).
+        const int y = 26 + 24 + 4 + row * 26 + 13;
+        ASSERT_TRUE(client.SendInput(proto::kStylusDown, 60, y, 0));
+        ASSERT_TRUE(client.SendInput(proto::kStylusUp, 60, y, 0));
+    };
+    tapRow(1);
+    EXPECT_EQ(ce::ToUtf8(AwaitBody(shown,
+                                   u"Stereo Headset (00A0C61E2F3B): paired\n"
+                                   u"Car Kit (0012A1B2C3D4): paired\n"
+                                   u"Old Phone (00AABBCCDDEE): paired, out of range")),
+              "Stereo Headset (00A0C61E2F3B): paired\nCar Kit (0012A1B2C3D4): paired\n"
+              "Old Phone (00AABBCCDDEE): paired, out of range");
+    HKEY key = nullptr;
+    EXPECT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\microsoft\\bluetooth\\device\\0012A1B2C3D4",
+                      0, KEY_READ, &key),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+    tapRow(0);
+    EXPECT_EQ(ce::ToUtf8(AwaitBody(shown,
+                                   u"Stereo Headset (00A0C61E2F3B): tap to pair\n"
+                                   u"Car Kit (0012A1B2C3D4): paired\n"
+                                   u"Old Phone (00AABBCCDDEE): paired, out of range")),
+              "Stereo Headset (00A0C61E2F3B): tap to pair\nCar Kit (0012A1B2C3D4): paired\n"
+              "Old Phone (00AABBCCDDEE): paired, out of range");
+    CloseAndExpectExit(shown, process);
+}
+
+TEST_F(PlatformPrograms, BluetoothSettingsWithNoDeviceAroundSaySo) {
+    PROCESS_INFORMATION process{};
+    Shown shown = Start(u"\\Windows\\bthbond.exe", u"", u"ce.BluetoothSettings", process);
+    EXPECT_EQ(shown.body, u"No devices in range");
+    // A headset coming into range shows up without reopening the page.
+    AddDevice(0x00A0C61E2F3B, u"Stereo Headset", false, true);
+    EXPECT_EQ(ce::ToUtf8(AwaitBody(shown, u"Stereo Headset (00A0C61E2F3B): tap to pair")),
+              "Stereo Headset (00A0C61E2F3B): tap to pair");
     CloseAndExpectExit(shown, process);
 }
 
