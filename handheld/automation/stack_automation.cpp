@@ -94,6 +94,13 @@ uint32_t ActOnStackDevice(AutomationClient& client, proto::BtDeviceOp op, uint64
     return result.error;
 }
 
+bool SetHostAudio(AutomationClient& client, bool shown) {
+    auto request = proto::Zeroed<proto::HostAudio>();
+    request.on = shown ? 1 : 0;
+    proto::Result result{};
+    return client.RequestResult<MessageId::HostAudio>(request, result) && result.error == 0;
+}
+
 bool ListSounds(AutomationClient& client, std::vector<SoundSummary>& sounds, uint64_t& dropped) {
     std::vector<SoundSummary> read;
     uint64_t gone = 0;

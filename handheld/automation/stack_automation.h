@@ -51,6 +51,10 @@ uint32_t AddStackDevice(AutomationClient& client, const ce::BluetoothDeviceSpec&
 uint32_t ActOnStackDevice(AutomationClient& client, proto::BtDeviceOp op, uint64_t address,
                           const std::u16string& serviceId = {});
 
+// The display of `handheld run` says the screen is shown (the host hears the device's sounds
+// while this client stays connected) or no longer; false when the server does not answer.
+bool SetHostAudio(AutomationClient& client, bool shown);
+
 struct SoundSummary {
     int64_t timeMs = 0;  // milliseconds since 1970 (UTC)
     std::u16string program;
