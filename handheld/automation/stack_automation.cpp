@@ -98,7 +98,8 @@ bool SetHostAudio(AutomationClient& client, bool shown) {
     auto request = proto::Zeroed<proto::HostAudio>();
     request.on = shown ? 1 : 0;
     proto::Result result{};
-    return client.RequestResult<MessageId::HostAudio>(request, result) && result.error == 0;
+    return StackRequests::Request<MessageId::HostAudio>(client, request, result) &&
+           result.error == 0;
 }
 
 bool ListSounds(AutomationClient& client, std::vector<SoundSummary>& sounds, uint64_t& dropped) {

@@ -2,6 +2,7 @@
 #include "device_screen.h"
 
 #include "automation/automation_client.h"
+#include "automation/stack_automation.h"
 #include "screen_display.h"
 
 #include <ce/handheld.h>
@@ -31,6 +32,9 @@ DisplayEnd ShowDeviceScreen(const std::string& deviceRoot, const std::string& ti
     if (!display.Open(title, source, sink, reason)) return DisplayEnd::NoDisplay;
     // The device may have gone while the window was being opened.
     if (screenClient.ServerGone()) return DisplayEnd::DeviceGone;
+    // While the window shows the screen the host hears the device's sounds; the server makes the
+    // device silent again when this connection ends.
+    SetHostAudio(screenClient, true);
     // The server's end of the connection closes when it ends, however it ended.
     display.Run([&screenClient] { return !screenClient.ServerGone(); });
     return display.closedByUser() ? DisplayEnd::Closed : DisplayEnd::DeviceGone;
