@@ -4,6 +4,7 @@
 // block, and the listed entries into the caller's array here, in the calling process.
 #include "bluetooth/stack_device_drivers.h"
 
+#include "kernel/stream_device.h"
 #include "server_link/thread_link.h"
 
 #include <ce/bluetooth.h>
@@ -83,4 +84,41 @@ BOOL StackDeviceControl(uint32_t device, DWORD code, LPVOID in, DWORD inSize, LP
     return TRUE;
 }
 
+}  // namespace ce::drivers
+
+// ---- the driver table's entries -----------------------------------------------------------------
+// CreateFileW on "BTD0:", "BAG0:" or "WAV1:" makes a handle whose DeviceIoControl goes to the
+// device above; the stack lives in the server, so a handle holds nothing but which device it is.
+namespace ce::drivers {
+namespace {
+
+class StackStreamHandle : public kernel::StreamHandle {
+  public:
+    explicit StackStreamHandle(uint32_t device) : device_(device) {}
+    BOOL IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+                   DWORD* returned) override {
+        // The stack writes its outputs into the caller's block, as on the handheld.
+        return StackDeviceControl(device_, code, const_cast<void*>(in), inSize, out, outSize,
+                                  returned);
+    }
+
+  private:
+    uint32_t device_;
+};
+
+std::shared_ptr<kernel::StreamHandle> OpenStack(std::u16string_view, DWORD, DWORD&) {
+    return std::make_shared<StackStreamHandle>(proto::kStackDevice);
+}
+std::shared_ptr<kernel::StreamHandle> OpenGateway(std::u16string_view, DWORD, DWORD&) {
+    return std::make_shared<StackStreamHandle>(proto::kAudioGateway);
+}
+std::shared_ptr<kernel::StreamHandle> OpenSpeakerphoneWave(std::u16string_view, DWORD, DWORD&) {
+    return std::make_shared<StackStreamHandle>(proto::kSpeakerphoneWave);
+}
+
+CE_STREAM_DRIVER(BTD_DEVICE_NAME, OpenStack);
+CE_STREAM_DRIVER(BAG_DEVICE_NAME, OpenGateway);
+CE_STREAM_DRIVER(WAV_SPEAKERPHONE_DEVICE_NAME, OpenSpeakerphoneWave);
+
+}  // namespace
 }  // namespace ce::drivers

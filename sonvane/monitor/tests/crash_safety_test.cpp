@@ -9,7 +9,6 @@
 #include <ce/wstring.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +16,6 @@
 #include <chrono>
 #include <random>
 #include <thread>
-
-extern char** environ;
 
 using namespace monitortest;
 
@@ -30,27 +27,6 @@ const std::u16string kShellFile = std::u16string(INSTALL_FOLDER) + u"\\shell.dat
 ino_t FileNumber(const std::filesystem::path& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
-// Starts the refreshing program as a program of this device.
-pid_t StartRefreshLoop() {
-    std::vector<std::string> variables = {"HANDHELD_ROOT=" + ce::DeviceRoot(),
-                                          "HANDHELD_PROGRAM=" + ce::ToUtf8(MONITOR_PROGRAM)};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (!text.starts_with("HANDHELD_ROOT=") && !text.starts_with("HANDHELD_PROGRAM="))
-            variables.push_back(text);
-    }
-    std::vector<char*> environment;
-    for (std::string& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    char* arguments[] = {const_cast<char*>(REFRESH_LOOP_PROGRAM), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, REFRESH_LOOP_PROGRAM, nullptr, nullptr, arguments, environment.data()) !=
-        0) {
-        return -1;
-    }
-    return pid;
 }
 
 TEST_F(MonitorTest, KilledWhileRefreshingTheDocumentOnDiskIsAlwaysWhole) {
@@ -69,7 +45,7 @@ TEST_F(MonitorTest, KilledWhileRefreshingTheDocumentOnDiskIsAlwaysWhole) {
     std::uniform_int_distribution<int> runFor(0, 3000);  // microseconds after its first save
     for (int kill = 0; kill < kKills; ++kill) {
         const ino_t before = FileNumber(Host(kShellFile));
-        const pid_t pid = StartRefreshLoop();
+        const pid_t pid = StartDeviceProgram(REFRESH_LOOP_PROGRAM, MONITOR_PROGRAM);
         ASSERT_GT(pid, 0);
         // Each save renames a new file into place; the kill comes once the program saves.
         for (int wait = 0; wait < 5000 && FileNumber(Host(kShellFile)) == before; ++wait) {

@@ -328,7 +328,8 @@ TEST_F(MonitorTest, RefreshLogsItsStepsAndNotifiesTheGridAndTheTodayItem) {
     const std::vector<std::string> expectedEnd = {
         "\tCO_AddItems: BTRRParse found 1 Audio BT Devices",
         "CO_HeadsetInRange(00A0C61E2F3B) call.",
-        "RES: BthReadRSSI, ret=1062, Signal=0",
+        // Paired in the registry only: the stack does not know the device.
+        "RES: BthReadRSSI, ret=1168, Signal=0",
         "\tLST BTDevice[0]: Stereo Headset 00A0C61E2F3B 2360324",
         "\tLST Service[0]: Stereo {0000110B-0000-1000-8000-00805F9B34FB} Flag1:3",
         "+Saving g_Shell structure",

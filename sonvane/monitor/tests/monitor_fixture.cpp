@@ -15,9 +15,16 @@
 #include <ce/window.h>
 #include <ce/wstring.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+extern char** environ;
 
 namespace monitortest {
 
@@ -193,6 +200,72 @@ bool MonitorTest::RaiseLibraryEvent(DWORD code, const std::vector<BYTE>& payload
     auto raise = StandInExport<bool (*)(DWORD, const BYTE*, DWORD)>(u"FakeParlink_Raise");
     return raise != nullptr && raise(code, payload.empty() ? nullptr : payload.data(),
                                      static_cast<DWORD>(payload.size()));
+}
+
+// ---- the stack, sounds and programs of the device ----------------------------------------------
+
+handheld::AutomationClient& MonitorTest::Automation() {
+    if (!automation_.connected()) {
+        std::string error;
+        EXPECT_TRUE(automation_.Connect(device_.root(), error)) << error;
+    }
+    return automation_;
+}
+
+void MonitorTest::AddHeadset(uint64_t address, const std::u16string& name,
+                             const std::vector<std::u16string>& services, bool inRange) {
+    ce::BluetoothDeviceSpec spec;
+    spec.address = address;
+    spec.name = name;
+    spec.services = services;
+    spec.inRange = inRange;
+    spec.paired = true;
+    ASSERT_EQ(handheld::AddStackDevice(Automation(), spec), 0u);
+}
+
+handheld::StackStatus MonitorTest::Stack() {
+    handheld::StackStatus status;
+    EXPECT_TRUE(handheld::QueryStackStatus(Automation(), status));
+    return status;
+}
+
+std::vector<uint64_t> MonitorTest::SoundSizesPlayed() {
+    std::vector<handheld::SoundSummary> sounds;
+    uint64_t dropped = 0;
+    EXPECT_TRUE(handheld::ListSounds(Automation(), sounds, dropped));
+    std::vector<uint64_t> sizes;
+    for (const handheld::SoundSummary& sound : sounds) sizes.push_back(sound.size);
+    return sizes;
+}
+
+int MonitorTest::StartDeviceProgram(const char* builtProgram, const std::u16string& devicePath) {
+    std::vector<std::string> variables = {"HANDHELD_ROOT=" + ce::DeviceRoot(),
+                                          "HANDHELD_PROGRAM=" + ce::ToUtf8(devicePath)};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (!text.starts_with("HANDHELD_ROOT=") && !text.starts_with("HANDHELD_PROGRAM="))
+            variables.push_back(text);
+    }
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char* arguments[] = {const_cast<char*>(builtProgram), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, builtProgram, nullptr, nullptr, arguments, environment.data()) != 0)
+        return -1;
+    return pid;
+}
+
+int MonitorTest::WaitForExit(int pid) {
+    int status = 0;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }
 
 std::filesystem::path MonitorTest::Host(const std::u16string& devicePath) const {

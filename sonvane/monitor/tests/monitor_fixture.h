@@ -9,8 +9,9 @@
 #include "monitor_state.h"
 #include "shell_document.h"
 
-#include "tests/support/in_process_device.h"
+#include "automation/stack_automation.h"
 #include "support/device_files.h"
+#include "tests/support/in_process_device.h"
 
 #include <ce/types.h>
 
@@ -101,12 +102,31 @@ class MonitorTest : public ::testing::Test {
     // Raises an event through the callback registered with the loaded stand-in.
     static bool RaiseLibraryEvent(DWORD code, const std::vector<BYTE>& payload);
 
+    // ---- the Bluetooth stack and the sounds of the device ----
+    // Puts a headset around the handheld, paired (so the stack writes its registry keys) and in
+    // range unless told otherwise.
+    void AddHeadset(uint64_t address, const std::u16string& name,
+                    const std::vector<std::u16string>& services, bool inRange = true);
+    handheld::StackStatus Stack();
+    // The sizes of the sounds played on the device so far, oldest first.
+    std::vector<uint64_t> SoundSizesPlayed();
+    handheld::AutomationClient& Automation();
+
+    // ---- device programs ----
+    // Starts a built program as the device program at devicePath (a Linux process of this
+    // device); its process id, or -1.
+    static int StartDeviceProgram(const char* builtProgram, const std::u16string& devicePath);
+    // Waits up to about ten seconds for the process to end; its exit code, or -1 when it did
+    // not end (it is then killed).
+    static int WaitForExit(int pid);
+
     // ---- the log ----
     // The messages written to "\SV_Monitor.txt" since the last call, without time and memory
     // figures; a message that holds line breaks stays one message.
     std::vector<std::string> TakeLog();
 
     handheld::InProcessDevice device_;
+    handheld::AutomationClient automation_;
     size_t logConsumed_ = 0;
 };
 

@@ -67,12 +67,13 @@ TEST_F(StatusWatchers, ConnectionWatcherChecksAndRefreshesAtStartAndOnEachChange
     const std::vector<std::string> log = RunOneCycle(ConStatusThread);
 
     const std::vector<std::string> refresh = RefreshLines(CoAddItemsLine(log));
-    std::vector<std::string> expected = {"ConStatusThread call.",
-                                         "--- EVENT OnBTConChanged ---------------",
-                                         "CheckSCOStatus: OnBTConChanged event."};
+    std::vector<std::string> expected = {
+        "ConStatusThread call.", "--- EVENT OnBTConChanged ---------------",
+        "CheckSCOStatus: OnBTConChanged event.", "CheckSCOStatus no SCO connection found."};
     expected.insert(expected.end(), refresh.begin(), refresh.end());
     expected.push_back("--- EVENT OnBTConChanged ---------------");
     expected.push_back("CheckSCOStatus: OnBTConChanged event.");
+    expected.push_back("CheckSCOStatus no SCO connection found.");
     expected.insert(expected.end(), refresh.begin(), refresh.end());
     expected.push_back("ConStatusThread: Waiting for the next conn change event.");
     expected.push_back("ConStatusThread Closing");

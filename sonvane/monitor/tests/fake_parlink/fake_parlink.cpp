@@ -4,6 +4,7 @@
 // callback. It keeps its state in its own statics, so each load starts fresh.
 #include <ce/types.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -35,6 +36,8 @@ std::string Narrow(const WCHAR* text) {
 // ---- what the monitor calls ---------------------------------------------------------------------
 FAKE_EXPORT int NetworkInit(HINSTANCE) {
     Record("NetworkInit");
+    // A monitor started as a program of its own learns the answer from its environment.
+    if (const char* result = std::getenv("FAKE_PARLINK_INIT_RESULT")) return std::atoi(result);
     return g_InitResult;
 }
 FAKE_EXPORT int NetworkDeinit() {
