@@ -91,6 +91,17 @@ class DeviceScenario : public ::testing::Test {
         }
     }
 
+    // A device whose menu document is the scenario's own. The monitor owns "shell.dat" and
+    // rebuilds it at every refresh (and `main` asks for one whenever its grid gets the focus),
+    // so these scenarios run the platform without it: installed by a first run, then started
+    // bare, with only the programs they name (the Today screen, when `todayScreen`).
+    void StartDeviceWithoutMonitor(const std::string& profile = "qvga", bool todayScreen = false) {
+        RunOk({"run", "--headless", "--profile", profile});
+        RunOk({"stop"});
+        RunOk({"run", "--headless", "--bare", "--profile", profile});
+        if (todayScreen) RunOk({"start", "\\Windows\\today.exe"});
+    }
+
     fs::path HostPath(const std::string& relativeToFs) const { return root_ / "fs" / relativeToFs; }
     void WriteHostFile(const std::string& relativeToFs, const void* bytes, size_t size) {
         const fs::path path = HostPath(relativeToFs);

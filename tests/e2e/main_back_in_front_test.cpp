@@ -21,7 +21,7 @@ class MainBackInFront : public DeviceScenario {
 };
 
 TEST_F(MainBackInFront, ASecondStartBringsTheGridBackWithItsBar) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice("qvga"));
+    ASSERT_NO_FATAL_FAILURE(StartDeviceWithoutMonitor("qvga"));
     ShellDocument document{};
     document.groupCount = 1;
     document.groups[0].kind = GROUP_MENU;

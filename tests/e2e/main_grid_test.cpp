@@ -1,7 +1,8 @@
 // `main` on a real device: a device made and installed by `handheld run`, a menu document
-// written by the test, `main` started by the device, and its grid read back from screenshots.
-// The same device with an empty document gives the picture of a grid without groups, so every
-// cell can be told apart by what the document put there, whatever the colour theme.
+// written by the test (no monitor runs to rebuild it), `main` started by the device, and its grid
+// read back from screenshots. The same device with an empty document gives the picture of a grid
+// without groups, so every cell can be told apart by what the document put there, whatever the
+// colour theme.
 #include "device_scenario.h"
 
 namespace {
@@ -17,7 +18,7 @@ class MainGrid : public DeviceScenario {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DeviceScenario::SetUp());
-        ASSERT_NO_FATAL_FAILURE(StartDevice());
+        ASSERT_NO_FATAL_FAILURE(StartDeviceWithoutMonitor());
     }
 
     void WriteMenu(const std::vector<Group>& groups) {
@@ -53,7 +54,7 @@ TEST_F(MainGrid, GroupsOfTheMenuDocumentArePaintedInTheirCells) {
 
     // Three groups with different pictures, on a device started again.
     ASSERT_EQ(Run({"stop"}).exitCode, 0);
-    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    ASSERT_NO_FATAL_FAILURE(StartDeviceWithoutMonitor());
     WriteMenu({{0, u"Bluetooth"}, {5, u"Settings"}, {20, u"Help"}});
     Area again{};
     ASSERT_NO_FATAL_FAILURE(StartMain(again));

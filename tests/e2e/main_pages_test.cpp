@@ -23,7 +23,7 @@ class MainPages : public DeviceScenario, public ::testing::WithParamInterface<co
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DeviceScenario::SetUp());
-        ASSERT_NO_FATAL_FAILURE(StartDevice(GetParam()));
+        ASSERT_NO_FATAL_FAILURE(StartDeviceWithoutMonitor(GetParam()));
         // Autoreject on, so the SMS reply may be switched on; no explanatory boxes.
         SettingsRecord settings{};
         for (int on : {RingTone, AftercallResume, TodayItem, Autoreject}) settings.Switch[on] = 1;

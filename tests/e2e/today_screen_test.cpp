@@ -42,9 +42,10 @@ class TodayScreen : public DeviceScenario {
         headset.items[0].commandId = ID_SUBITEM_TOGGLE_A2DP;
         headset.items[0].serviceState = SERVICE_IDLE;
         ASSERT_NO_FATAL_FAILURE(WriteMenu(document));
-        // Started again, the Today item reads the scenario's files.
+        // Started again, the Today item reads the scenario's files; no monitor rebuilds them.
         ASSERT_NO_FATAL_FAILURE(RunOk({"stop"}));
-        ASSERT_NO_FATAL_FAILURE(RunOk({"run", "--headless"}));
+        ASSERT_NO_FATAL_FAILURE(RunOk({"run", "--headless", "--bare"}));
+        ASSERT_NO_FATAL_FAILURE(RunOk({"start", "\\Windows\\today.exe"}));
         row_ = WaitForRow();
     }
 

@@ -1,0 +1,255 @@
+// The monitor on a real device: headsets put around the handheld with `handheld bt`, the menu
+// the monitor builds from their pairing, `main`'s taps switching stereo and mono audio on the
+// stack, the menu following pairing and range, and the monitor's own start-up rules (a second
+// monitor, a device without a phone, a program folder without the telephony library).
+#include "device_scenario.h"
+
+#include <regex>
+
+namespace {
+
+using namespace e2e;
+
+constexpr const char* kStereo = "00A0C61E2F3B";
+constexpr const char* kDuo = "001122334455";
+constexpr const char* kMonitorClass = "Sonvane.monitorWND";
+constexpr const char* kMonitorLog = "SV_Monitor.txt";
+constexpr int kDeviceGroup = 3;  // after the three fixed groups
+
+// How long a change may take to reach the menu; the sanitizers slow every program down.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kMenuPatienceMs = 10000;
+#else
+constexpr int kMenuPatienceMs = 2000;
+#endif
+
+class MonitorScenario : public DeviceScenario {
+  protected:
+    // A new device with the monitor's log switched on before the monitor starts.
+    void StartMonitoredDevice(const std::string& profile = "qvga") {
+        RunOk({"create", "--profile", profile});
+        RunOk({"reg", "set", "HKLM\\Software\\Kavrel\\Sonvane", "EnableDebug", "dword", "1"});
+        StartDevice(profile);
+        RunOk({"wait", "window", kMonitorClass, "", "--timeout", kPatience});
+    }
+    void AddHeadset(const char* address, const char* name, const char* services) {
+        RunOk({"bt", "add", address, name, "--services", services});
+    }
+
+    ShellDocument Menu() const {
+        ShellDocument document{};
+        const std::string bytes = ReadHostFile("Program Files/Sonvane/shell.dat");
+        if (bytes.size() == sizeof document) std::memcpy(&document, bytes.data(), sizeof document);
+        return document;
+    }
+    // The menu once `ready` holds for it, polled for at most `patienceMs`.
+    ShellDocument MenuWhen(const std::function<bool(const ShellDocument&)>& ready,
+                           int patienceMs = 10000) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+        ShellDocument document = Menu();
+        while (!ready(document) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            document = Menu();
+        }
+        return document;
+    }
+    static bool HasDevice(const ShellDocument& d, DWORD kind, DWORD inRange) {
+        return d.groupCount > kDeviceGroup && d.groups[kDeviceGroup].kind == kind &&
+               d.groups[kDeviceGroup].inRange == inRange;
+    }
+    // The item of the device group with that command, or -1.
+    static int ItemWith(const ShellDocument& d, DWORD commandId) {
+        const ShellGroup& group = d.groups[kDeviceGroup];
+        for (int i = 0; i < group.itemCount && i < SHELL_MAX_ITEMS; ++i) {
+            if (group.items[i].commandId == commandId) return i;
+        }
+        return -1;
+    }
+
+    // "a2dp" or "sco" of `bt status` once it reads `expected` (polled for ten seconds).
+    std::string StackLink(const std::string& link, const std::string& expected) {
+        std::string value;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const std::string status = Run({"bt", "status"}).out;
+            const std::string key = "\"" + link + "\":";
+            const size_t at = status.find(key);
+            value = at == std::string::npos ? "" : status.substr(at + key.size(), 14);
+            if (value.rfind(expected, 0) == 0) return expected;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return value;
+    }
+    std::string MonitorLog() { return Run({"log", kMonitorLog}).out; }
+    int MonitorsRunning() {
+        const std::string listing = Run({"ps"}).out;
+        int count = 0;
+        for (size_t at = listing.find("SVMonitor.exe"); at != std::string::npos;
+             at = listing.find("SVMonitor.exe", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    void OpenDeviceGroup() {
+        ASSERT_NO_FATAL_FAILURE(StartMain(grid_));
+        Tap(CentreX(Cell(grid_, kDeviceGroup)), CentreY(Cell(grid_, kDeviceGroup)));
+    }
+    void TapItem(int item) { Tap(CentreX(Cell(grid_, item)), CentreY(Cell(grid_, item))); }
+
+    Area grid_{};
+};
+
+TEST_F(MonitorScenario, StereoIsSwitchedOnAndOffFromTheGrid) {
+    ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
+    AddHeadset(kStereo, "Stereo Headset", "hf,a2dp");
+    RunOk({"bt", "pair", kStereo});
+    const ShellDocument menu =
+        MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); });
+    ASSERT_TRUE(HasDevice(menu, GROUP_STEREO, 1)) << "the headset's group never came";
+    EXPECT_EQ(menu.groups[kDeviceGroup].icon, 6);  // the in-range picture
+    const int stereo = ItemWith(menu, ID_SUBITEM_TOGGLE_A2DP);
+    ASSERT_GE(stereo, 0);
+
+    ASSERT_NO_FATAL_FAILURE(OpenDeviceGroup());
+    ScreenPicture off;
+    const Area cell = Cell(grid_, stereo);
+    ASSERT_NO_FATAL_FAILURE(ScreenshotWhen(
+        [&](const ScreenPicture& p) { return p.ShareOf(cell, kDesktopColour) == 0.0; }, off));
+    TapItem(stereo);
+    EXPECT_EQ(StackLink("a2dp", std::string("\"") + kStereo), std::string("\"") + kStereo);
+    EXPECT_NE(MonitorLog().find("--- WM Client->Monitor WM_A2DP_SET(1), item=(3," +
+                                std::to_string(stereo) + ")\nDevice:[Stereo Headset] Address:[" +
+                                kStereo + "]"),
+              std::string::npos);
+    // The refresh after the switch reaches `main`, which paints the service highlighted.
+    EXPECT_EQ(MenuWhen([&](const ShellDocument& d) {
+                  return d.groups[kDeviceGroup].items[stereo].serviceState == SERVICE_ACTIVE;
+              })
+                  .groups[kDeviceGroup]
+                  .items[stereo]
+                  .serviceState,
+              SERVICE_ACTIVE);
+    ScreenPicture on;
+    ASSERT_NO_FATAL_FAILURE(
+        ScreenshotWhen([&](const ScreenPicture& p) { return p.Differences(cell, off, cell) > 0; },
+                       on, "monitor-stereo-on"));
+    EXPECT_GT(on.Differences(cell, off, cell), 0) << "the service is not painted highlighted";
+
+    TapItem(stereo);
+    EXPECT_EQ(StackLink("a2dp", "null"), "null");
+    EXPECT_NE(MonitorLog().find("WM_A2DP_SET(0)"), std::string::npos);
+}
+
+TEST_F(MonitorScenario, MonoIsSwitchedAndADisabledServiceSwitchesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
+    AddHeadset(kDuo, "Duo", "hf,a2dp");
+    RunOk({"bt", "disable-service", kDuo, "a2dp"});
+    RunOk({"bt", "pair", kDuo});
+    const ShellDocument menu =
+        MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); });
+    ASSERT_TRUE(HasDevice(menu, GROUP_STEREO, 1));
+    const int mono = ItemWith(menu, ID_SUBITEM_TOGGLE_MONO);
+    const int stereo = ItemWith(menu, ID_SUBITEM_TOGGLE_A2DP);
+    ASSERT_GE(mono, 0);
+    ASSERT_GE(stereo, 0);
+    EXPECT_EQ(menu.groups[kDeviceGroup].items[stereo].serviceState, SERVICE_DISABLED);
+
+    ASSERT_NO_FATAL_FAILURE(OpenDeviceGroup());
+    TapItem(mono);
+    EXPECT_EQ(StackLink("sco", std::string("\"") + kDuo), std::string("\"") + kDuo);
+    EXPECT_NE(MonitorLog().find("--- WM Client->Monitor WM_MONO_SET(1)"), std::string::npos);
+
+    // The disabled stereo service: `main` says so ("S41") and asks the monitor for nothing.
+    TapItem(stereo);
+    ASSERT_EQ(Run({"wait", "msgbox", "--timeout", kPatience}).exitCode, 0);
+    EXPECT_NE(Run({"msgbox"}).out.find("\"caption\":\"Stereo"), std::string::npos)
+        << Run({"msgbox"}).out;
+    RunOk({"msgbox", "answer", "ok"});
+    EXPECT_EQ(StackLink("a2dp", "null"), "null");
+    EXPECT_EQ(MonitorLog().find("WM_A2DP_SET"), std::string::npos);
+}
+
+TEST_F(MonitorScenario, TheMenuFollowsPairingAndRange) {
+    ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
+    EXPECT_EQ(Menu().groups[kDeviceGroup].kind, GROUP_NO_DEVICE);
+    ASSERT_NO_FATAL_FAILURE(StartMain(grid_));
+    ScreenPicture before;
+    ASSERT_NO_FATAL_FAILURE(ScreenshotWhen(
+        [&](const ScreenPicture& p) { return p.ShareOf(grid_, kDesktopColour) < 0.01; }, before));
+
+    AddHeadset(kStereo, "Stereo Headset", "hf,a2dp");
+    AddHeadset(kDuo, "Other", "hf");
+    RunOk({"bt", "pair", kStereo});
+    const auto paired = std::chrono::steady_clock::now();
+    const ShellDocument menu = MenuWhen(
+        [](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); }, kMenuPatienceMs);
+    EXPECT_TRUE(HasDevice(menu, GROUP_STEREO, 1))
+        << "no new group within " << kMenuPatienceMs << " ms";
+    RecordProperty("pairing_to_menu_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - paired)
+                                        .count()));
+    const Area cell = Cell(grid_, kDeviceGroup);
+    ScreenPicture inRange;
+    ASSERT_NO_FATAL_FAILURE(ScreenshotWhen(
+        [&](const ScreenPicture& p) { return p.Differences(cell, before, cell) > 0; }, inRange,
+        "monitor-headset-in-range"));
+    EXPECT_GT(inRange.Differences(cell, before, cell), 0) << "the new group is not painted";
+
+    // Out of range, and then any connection change: the next refresh shows it out of range.
+    RunOk({"bt", "range", kStereo, "off"});
+    RunOk({"bt", "pair", kDuo});
+    RunOk({"bt", "connect", kDuo});
+    const ShellDocument away =
+        MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 0); });
+    ASSERT_TRUE(HasDevice(away, GROUP_STEREO, 0));
+    EXPECT_EQ(away.groups[kDeviceGroup].icon, 7);  // the out-of-range picture
+    ScreenPicture outOfRange;
+    ASSERT_NO_FATAL_FAILURE(ScreenshotWhen(
+        [&](const ScreenPicture& p) { return p.Differences(cell, inRange, cell) > 0; }, outOfRange,
+        "monitor-headset-out-of-range"));
+    EXPECT_GT(outOfRange.Differences(cell, inRange, cell), 0);
+}
+
+TEST_F(MonitorScenario, ASecondMonitorEndsAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
+    ASSERT_EQ(MonitorsRunning(), 1);
+    RunOk({"start", "\\Program Files\\Sonvane\\SVMonitor.exe"});
+    for (int attempt = 0; attempt < 100 && MonitorsRunning() > 1; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(MonitorsRunning(), 1);
+}
+
+TEST_F(MonitorScenario, WithoutThePhoneTheMonitorStillSwitchesStereo) {
+    ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice("nophone"));
+    AddHeadset(kStereo, "Stereo Headset", "a2dp");
+    RunOk({"bt", "pair", kStereo});
+    const ShellDocument menu =
+        MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); });
+    ASSERT_TRUE(HasDevice(menu, GROUP_STEREO, 1));
+    EXPECT_NE(MonitorLog().find("Error using the network, does this device have a phone module?"),
+              std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(OpenDeviceGroup());
+    TapItem(ItemWith(menu, ID_SUBITEM_TOGGLE_A2DP));
+    EXPECT_EQ(StackLink("a2dp", std::string("\"") + kStereo), std::string("\"") + kStereo);
+}
+
+TEST_F(MonitorScenario, WithoutTheTelephonyLibraryTheMonitorSaysSoAndEnds) {
+    // A copy of the monitor in a folder of its own, with no telephony library beside it, on a
+    // device where no other monitor runs.
+    ASSERT_NO_FATAL_FAILURE(StartDeviceWithoutMonitor());
+    const std::string program = ReadHostFile("Program Files/Sonvane/SVMonitor.exe");
+    ASSERT_FALSE(program.empty());
+    WriteHostFile("Alone/SVMonitor.exe", program.data(), program.size());
+    fs::permissions(HostPath("Alone/SVMonitor.exe"), fs::perms::owner_exec, fs::perm_options::add);
+    RunOk({"start", "\\Alone\\SVMonitor.exe"});
+    EXPECT_EQ(AnswerMessageBox(), "Cannot load ParlinkDll.dll . You need to reinstall Sonvane.");
+    for (int attempt = 0; attempt < 100 && MonitorsRunning() > 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(MonitorsRunning(), 0);
+}
+
+}  // namespace
