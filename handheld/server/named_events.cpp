@@ -194,6 +194,17 @@ void NamedEvents::PulseNamed(const std::u16string& name) {
     Change(0, pulse);
 }
 
+void NamedEvents::KeepNamed(const std::u16string& name) {
+    auto found = byName_.find(name);
+    const uint32_t id = found != byName_.end() ? found->second : nextId_++;
+    if (found == byName_.end()) {
+        events_[id] = Event{name, true, false, 0};
+        byName_[name] = id;
+    }
+    // The server's own handle: never closed, so the event is never released.
+    events_[id].handles++;
+}
+
 size_t NamedEvents::WaitersOf(const std::u16string& name) const {
     auto found = byName_.find(name);
     if (found == byName_.end()) return 0;

@@ -47,6 +47,10 @@ class NamedEvents {
     // Pulses the event of that name on the server's own behalf (the Bluetooth stack's change
     // events); nothing happens while no process holds it, as then nobody can be waiting.
     void PulseNamed(const std::u16string& name);
+    // Makes the manual-reset event of that name, not signalled, held by the server itself for
+    // the device's life: the Bluetooth stack's change events exist while the stack does, so a
+    // program can open them whether or not another one holds them.
+    void KeepNamed(const std::u16string& name);
     void ConnectionClosed(uint32_t connection);
     // The process has no connection left: its handles are closed.
     void ProcessGone(pid_t pid);

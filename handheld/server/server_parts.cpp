@@ -1,6 +1,7 @@
 // ServerParts: the pieces wired to each other and to the loop, and what follows a window's end.
 #include "server/server_parts.h"
 
+#include <ce/bluetooth.h>
 #include <ce/window.h>
 
 namespace handheld {
@@ -26,6 +27,10 @@ ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int wid
     // The devices around the handheld; the paired ones are in the registry of the device this
     // process serves (ce::DeviceRoot).
     bluetooth.LoadDevices(ProfileOfDevice(root).bluetoothDevices);
+    for (const char16_t* name :
+         {BTH_EVENT_HARDWARE_CHANGE, BTH_EVENT_PAIRING_CHANGE, BTH_EVENT_CONNECTIONS_CHANGE}) {
+        events.KeepNamed(name);
+    }
 }
 
 void ServerParts::WindowsGone(const std::vector<uint32_t>& gone) {

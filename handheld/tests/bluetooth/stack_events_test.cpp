@@ -8,6 +8,7 @@
 #include <ce/threads.h>
 #include <ce/wave.h>
 #include <ce/window.h>
+#include <ce/wstring.h>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,23 @@ class StackEvents : public ::testing::Test {
     fs::path scratch_;
     HANDLE held_[3] = {};
 };
+
+TEST_F(StackEvents, TheStacksEventsExistWithoutAnyProgramHoldingThem) {
+    for (HANDLE& h : held_) {
+        CloseHandle(h);
+        h = nullptr;
+    }
+    for (const char16_t* name : kEvents) {
+        HANDLE event = OpenEventW(EVENT_ALL_ACCESS, FALSE, name);
+        EXPECT_NE(event, nullptr) << ce::ToUtf8(name);
+        // Opened and closed again, as the monitor's watchers do: still there for the next open.
+        CloseHandle(event);
+        event = OpenEventW(EVENT_ALL_ACCESS, FALSE, name);
+        EXPECT_NE(event, nullptr) << ce::ToUtf8(name);
+        EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        CloseHandle(event);
+    }
+}
 
 TEST_F(StackEvents, EachChangeWakesAWaiterOfAnotherProcessOnItsEvent) {
     Command({"bt", "add", kHeadset, "Stereo Headset", "--services", "hf,a2dp"});

@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr const WCHAR* kHardware = u"system/events/bluetooth/HardwareChange";
+// Not one of the Bluetooth stack's events, which the device keeps for its whole life.
+constexpr const WCHAR* kHardware = u"system/events/test/HardwareChange";
 
 class NamedEvents : public ::testing::Test {
   protected:
@@ -54,8 +55,7 @@ TEST_F(NamedEvents, OpenFindsOnlyExistingEventsByExactName) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     // Names are case-sensitive.
-    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"system/events/bluetooth/hardwarechange"),
-              nullptr);
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"system/events/test/hardwarechange"), nullptr);
     HANDLE opened = OpenEventW(EVENT_ALL_ACCESS, FALSE, kHardware);
     ASSERT_NE(opened, nullptr);
 

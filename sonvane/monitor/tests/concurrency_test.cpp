@@ -35,10 +35,12 @@ class Concurrency : public MonitorTest {
         PairDevice(u"00A0C61E2F3C", u"Car Kit", COD_HEADSET, {{HANDSFREE_ID, u"Handsfree"}});
     }
 
-    // An event that stays signalled, so the watcher finds it set at every wait.
+    // An event that stays signalled, so the watcher finds it set at every wait. The device
+    // keeps the stack's events (manual-reset), so it is set rather than created set.
     HANDLE AlwaysSignalled(const WCHAR* name) {
         HANDLE event = CreateEventW(nullptr, TRUE, TRUE, name);
         EXPECT_NE(event, nullptr);
+        EXPECT_TRUE(SetEvent(event));
         return event;
     }
 };

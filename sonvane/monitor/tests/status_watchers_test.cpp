@@ -21,6 +21,7 @@ class StatusWatchers : public MonitorTest {
 
     // An event of the watched name that stays signalled until one waiter took it, so the
     // watcher finds it set whenever it comes to wait.
+    // The device keeps the stack's events (manual-reset); set, one stays so for the one cycle.
     void SignalOnce(const WCHAR* name) {
         HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name);
         ASSERT_NE(event, nullptr);
@@ -95,17 +96,6 @@ TEST_F(StatusWatchers, PairingWatcherRefreshesOnEachChange) {
     expected.push_back("PairingStatusThread Closing");
     EXPECT_EQ(log, expected);
     EXPECT_EQ(grid.TakeNotices(), (std::vector<WPARAM>{1}));
-}
-
-TEST_F(StatusWatchers, WithoutTheEventAWatcherOnlyLogsAndPauses) {
-    StandInGrid grid;
-    const std::vector<std::string> expected = {
-        "PairingStatusThread call.",
-        "PairingStatusThread: Waiting for the next pairing change event.",
-        "PairingStatusThread Closing"};
-    EXPECT_EQ(RunOneCycle(PairingStatusThread), expected);
-    EXPECT_TRUE(grid.TakeNotices().empty());
-    EXPECT_EQ(TakeSleeps(), (std::vector<DWORD>{WATCHER_PAUSE_MS}));
 }
 
 TEST_F(StatusWatchers, HardwareWatcherLogsTheRadioState) {
