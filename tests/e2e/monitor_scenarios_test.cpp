@@ -163,7 +163,7 @@ TEST_F(MonitorScenario, MonoIsSwitchedAndADisabledServiceSwitchesNothing) {
     // The disabled stereo service: `main` says so ("S41") and asks the monitor for nothing.
     TapItem(stereo);
     ASSERT_EQ(Run({"wait", "msgbox", "--timeout", kPatience}).exitCode, 0);
-    EXPECT_NE(Run({"msgbox"}).out.find("\"caption\":\"Stereo"), std::string::npos)
+    EXPECT_NE(Run({"msgbox"}).out.find("\"caption\":\"Advanced Audio\""), std::string::npos)
         << Run({"msgbox"}).out;
     RunOk({"msgbox", "answer", "ok"});
     EXPECT_EQ(StackLink("a2dp", "null"), "null");
@@ -210,6 +210,60 @@ TEST_F(MonitorScenario, TheMenuFollowsPairingAndRange) {
         [&](const ScreenPicture& p) { return p.Differences(cell, inRange, cell) > 0; }, outOfRange,
         "monitor-headset-out-of-range"));
     EXPECT_GT(outOfRange.Differences(cell, inRange, cell), 0);
+}
+
+// The Today screen's row: the device button opens the headset in place, its stereo button
+// switches A2DP through the monitor and is painted highlighted once the monitor's refresh has
+// reached the item.
+TEST_F(MonitorScenario, TheTodayRowSwitchesStereo) {
+    ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
+    AddHeadset(kStereo, "Stereo Headset", "hf,a2dp");
+    RunOk({"bt", "pair", kStereo});
+    const ShellDocument menu =
+        MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); });
+    ASSERT_TRUE(HasDevice(menu, GROUP_STEREO, 1));
+    const int stereo = ItemWith(menu, ID_SUBITEM_TOGGLE_A2DP);
+    ASSERT_GE(stereo, 0);
+
+    Area row{};
+    for (int attempt = 0; attempt < 200 && row.right == 0; ++attempt) {
+        for (const ListedWindow& w : Windows()) {
+            if (w.className == "Sonvane.tpluginWND") row = w.rect;
+        }
+        if (row.right == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GT(row.right, 0) << "the Today row is not there";
+    // Button b of the row (qvga: 48-pixel buttons from x = 28, button 1 the first of them).
+    const auto button = [&](int b) {
+        const int left = row.left + 28 + 48 * (b - 1);
+        return Area{left, row.top, left + 48, row.top + 48};
+    };
+    const auto drawn = [](const ScreenPicture& p, const Area& a) {
+        long count = 0;
+        for (int y = a.top; y < a.bottom; ++y) {
+            for (int x = a.left; x < a.right; ++x) count += p.Pixel(x, y) != p.Pixel(0, y);
+        }
+        return count;
+    };
+    ScreenPicture top;
+    const Area device = button(2);  // the first device group
+    ASSERT_NO_FATAL_FAILURE(
+        ScreenshotWhen([&](const ScreenPicture& p) { return drawn(p, device) > 100; }, top));
+    ASSERT_GT(drawn(top, device), 100) << "the headset's button is not drawn";
+
+    Tap(CentreX(device), CentreY(device));
+    const Area service = button(stereo + 2);
+    ScreenPicture open;
+    ASSERT_NO_FATAL_FAILURE(
+        ScreenshotWhen([&](const ScreenPicture& p) { return p.Differences(row, top, row) > 0; },
+                       open, "today-headset-open"));
+    Tap(CentreX(service), CentreY(service));
+    EXPECT_EQ(StackLink("a2dp", std::string("\"") + kStereo), std::string("\"") + kStereo);
+    ScreenPicture on;
+    ASSERT_NO_FATAL_FAILURE(ScreenshotWhen(
+        [&](const ScreenPicture& p) { return p.Differences(service, open, service) > 0; }, on,
+        "today-stereo-on"));
+    EXPECT_GT(on.Differences(service, open, service), 0) << "the stereo button is not highlighted";
 }
 
 TEST_F(MonitorScenario, ASecondMonitorEndsAtOnce) {
