@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace handheld {
 namespace {
@@ -46,9 +47,11 @@ bool PrepareDevice(const std::string& profile, const std::string& buildDir, bool
 
 bool StartDevicePrograms(std::vector<std::string>& started, std::string& error) {
     started.clear();
-    // The Today screen first, as on the handheld, where it is up before anything else; then
-    // the monitor. Neither is built by every build: each starts only when its file is there.
-    const std::u16string programs[] = {kTodayScreenProgram, kMonitorProgram};
+    // The monitor first, then the Today screen. The Today item registers its window with the
+    // monitor once, when it is made, and a monitor that is not up yet misses that: so the
+    // Today screen starts once the monitor's window is there (or after a few seconds without
+    // it). Neither is built by every build: each starts only when its file is there.
+    const std::u16string programs[] = {kMonitorProgram, kTodayScreenProgram};
     AutomationClient client;
     for (const std::u16string& program : programs) {
         if (!OnDevice(program)) continue;
@@ -59,6 +62,14 @@ bool StartDevicePrograms(std::vector<std::string>& started, std::string& error) 
             return false;
         }
         started.push_back(ce::ToUtf8(program));
+        if (program == kMonitorProgram) {
+            const std::u16string noTitle;
+            const auto giveUp = std::chrono::steady_clock::now() + kMonitorWindowPatience;
+            while (client.FindWindow(kMonitorWindowClass, &noTitle) == 0 &&
+                   std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
     }
     return true;
 }

@@ -2,103 +2,11 @@
 // the monitor builds from their pairing, `main`'s taps switching stereo and mono audio on the
 // stack, the menu following pairing and range, and the monitor's own start-up rules (a second
 // monitor, a device without a phone, a program folder without the telephony library).
-#include "device_scenario.h"
-
-#include <regex>
+#include "monitor_scenario.h"
 
 namespace {
 
 using namespace e2e;
-
-constexpr const char* kStereo = "00A0C61E2F3B";
-constexpr const char* kDuo = "001122334455";
-constexpr const char* kMonitorClass = "Sonvane.monitorWND";
-constexpr const char* kMonitorLog = "SV_Monitor.txt";
-constexpr int kDeviceGroup = 3;  // after the three fixed groups
-
-// How long a change may take to reach the menu; the sanitizers slow every program down.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kMenuPatienceMs = 10000;
-#else
-constexpr int kMenuPatienceMs = 2000;
-#endif
-
-class MonitorScenario : public DeviceScenario {
-  protected:
-    // A new device with the monitor's log switched on before the monitor starts.
-    void StartMonitoredDevice(const std::string& profile = "qvga") {
-        RunOk({"create", "--profile", profile});
-        RunOk({"reg", "set", "HKLM\\Software\\Kavrel\\Sonvane", "EnableDebug", "dword", "1"});
-        StartDevice(profile);
-        RunOk({"wait", "window", kMonitorClass, "", "--timeout", kPatience});
-    }
-    void AddHeadset(const char* address, const char* name, const char* services) {
-        RunOk({"bt", "add", address, name, "--services", services});
-    }
-
-    ShellDocument Menu() const {
-        ShellDocument document{};
-        const std::string bytes = ReadHostFile("Program Files/Sonvane/shell.dat");
-        if (bytes.size() == sizeof document) std::memcpy(&document, bytes.data(), sizeof document);
-        return document;
-    }
-    // The menu once `ready` holds for it, polled for at most `patienceMs`.
-    ShellDocument MenuWhen(const std::function<bool(const ShellDocument&)>& ready,
-                           int patienceMs = 10000) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
-        ShellDocument document = Menu();
-        while (!ready(document) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            document = Menu();
-        }
-        return document;
-    }
-    static bool HasDevice(const ShellDocument& d, DWORD kind, DWORD inRange) {
-        return d.groupCount > kDeviceGroup && d.groups[kDeviceGroup].kind == kind &&
-               d.groups[kDeviceGroup].inRange == inRange;
-    }
-    // The item of the device group with that command, or -1.
-    static int ItemWith(const ShellDocument& d, DWORD commandId) {
-        const ShellGroup& group = d.groups[kDeviceGroup];
-        for (int i = 0; i < group.itemCount && i < SHELL_MAX_ITEMS; ++i) {
-            if (group.items[i].commandId == commandId) return i;
-        }
-        return -1;
-    }
-
-    // "a2dp" or "sco" of `bt status` once it reads `expected` (polled for ten seconds).
-    std::string StackLink(const std::string& link, const std::string& expected) {
-        std::string value;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            const std::string status = Run({"bt", "status"}).out;
-            const std::string key = "\"" + link + "\":";
-            const size_t at = status.find(key);
-            value = at == std::string::npos ? "" : status.substr(at + key.size(), 14);
-            if (value.rfind(expected, 0) == 0) return expected;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return value;
-    }
-    std::string MonitorLog() { return Run({"log", kMonitorLog}).out; }
-    int MonitorsRunning() {
-        const std::string listing = Run({"ps"}).out;
-        int count = 0;
-        for (size_t at = listing.find("SVMonitor.exe"); at != std::string::npos;
-             at = listing.find("SVMonitor.exe", at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-    void OpenDeviceGroup() {
-        ASSERT_NO_FATAL_FAILURE(StartMain(grid_));
-        Tap(CentreX(Cell(grid_, kDeviceGroup)), CentreY(Cell(grid_, kDeviceGroup)));
-    }
-    void TapItem(int item) { Tap(CentreX(Cell(grid_, item)), CentreY(Cell(grid_, item))); }
-
-    Area grid_{};
-};
 
 TEST_F(MonitorScenario, StereoIsSwitchedOnAndOffFromTheGrid) {
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());

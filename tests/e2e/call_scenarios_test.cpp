@@ -1,0 +1,109 @@
+// Call automation on a real device: with stereo on, an incoming call is rejected and answered
+// by SMS, or answered with the speakerphone switched on and stereo brought back after the call;
+// the phone's outbox, the sounds played, the speakerphone, the ring tone and the stack's links
+// read back through `handheld`. The settings are those of "config.dat" as `main` saves them.
+#include "monitor_scenario.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr const char* kCaller = "+4930123456";
+constexpr const char* kReply = "In a meeting, call you later";
+constexpr const char* kRingToneKey = "HKCU\\ControlPanel\\Sounds\\RingTone0";
+constexpr const char* kRingTone = "\\Windows\\Ring.wav";
+
+class CallScenario : public MonitorScenario {
+  protected:
+    // The settings `main` would have saved, in place before the monitor's next refresh (which
+    // `main` asks for as its grid gets the focus).
+    void UseSettings(const std::vector<int>& switches, const char16_t* reply = u"") {
+        SettingsRecord settings{};
+        for (int on : switches) settings.Switch[on] = 1;
+        std::u16string text(reply);
+        std::copy(text.begin(), text.end(), settings.SettingText[Autosms]);
+        WriteSettings(settings);
+    }
+    std::string RingToneValue(const char* value) {
+        return JsonText(Run({"reg", "get", kRingToneKey, value}).out, "value");
+    }
+    // The sizes of the sounds played, oldest first, and of the device's sound files by name.
+    std::vector<std::string> SoundsPlayed() {
+        const std::string listing = Run({"sounds"}).out;
+        std::vector<std::string> sizes;
+        const std::string key = "\"size\":";
+        for (size_t at = listing.find(key); at != std::string::npos;
+             at = listing.find(key, at + 1)) {
+            const size_t start = at + key.size();
+            sizes.push_back(listing.substr(start, listing.find_first_of(",}", start) - start));
+        }
+        return sizes;
+    }
+    std::string SizeOf(const std::string& sound) {
+        return std::to_string(ReadHostFile("Program Files/Sonvane/sounds/" + sound).size());
+    }
+    // Polls `check` for about ten seconds.
+    static bool Eventually(const std::function<bool()>& check) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (check()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return check();
+    }
+};
+
+TEST_F(CallScenario, IncomingCallIsRejectedAndAnsweredBySms) {
+    ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
+    RunOk({"reg", "set", kRingToneKey, "Sound", "sz", kRingTone});
+    UseSettings({Autoreject, Autosms, Notifications}, u"In a meeting, call you later");
+    ASSERT_NO_FATAL_FAILURE(SwitchStereoOn());
+    const size_t soundsBefore = SoundsPlayed().size();
+
+    RunOk({"phone", "incoming", kCaller});
+    EXPECT_TRUE(Eventually([&] {
+        const std::string outbox = Run({"phone", "outbox"}).out;
+        return outbox.find(kCaller) != std::string::npos &&
+               outbox.find(kReply) != std::string::npos;
+    })) << Run({"phone", "outbox"}).out;
+    // Silenced while the call came in (the tone saved aside), restored once it was dropped.
+    EXPECT_EQ(RingToneValue("BackupSound"), kRingTone);
+    EXPECT_TRUE(Eventually([&] { return RingToneValue("Sound") == kRingTone; }));
+    EXPECT_TRUE(Eventually([&] { return SoundsPlayed().size() >= soundsBefore + 2; }));
+    const std::vector<std::string> sounds = SoundsPlayed();
+    ASSERT_GE(sounds.size(), soundsBefore + 2);
+    EXPECT_EQ(sounds[soundsBefore], SizeOf("icr.wav"));
+    EXPECT_EQ(sounds[soundsBefore + 1], SizeOf("asms.wav"));
+    const std::string log = MonitorLog();
+    const size_t reject = log.find("+Autoreject");
+    EXPECT_NE(reject, std::string::npos);
+    EXPECT_NE(log.find(std::string("+Autosms[") + kCaller + "][" + kReply + "]", reject),
+              std::string::npos);
+}
+
+TEST_F(CallScenario, AnsweredWithTheSpeakerphoneAndStereoResumedAfterwards) {
+    ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
+    UseSettings({Autoanswer, Autospeakerphone, AftercallResume, Notifications});
+    ASSERT_NO_FATAL_FAILURE(SwitchStereoOn());
+    const size_t soundsBefore = SoundsPlayed().size();
+
+    RunOk({"phone", "incoming", kCaller});
+    RunOk({"phone", "ring"});
+    EXPECT_TRUE(Eventually([&] {
+        return Run({"bt", "status"}).out.find("\"speakerphone\":true") != std::string::npos;
+    })) << Run({"bt", "status"}).out;
+    RunOk({"phone", "remote-hangup"});
+    EXPECT_TRUE(Eventually([&] { return MonitorLog().find("+Resume A2DP") != std::string::npos; }));
+    EXPECT_EQ(StackLink("a2dp", std::string("\"") + kStereo), std::string("\"") + kStereo);
+    EXPECT_TRUE(Eventually([&] { return SoundsPlayed().size() >= soundsBefore + 3; }));
+    const std::vector<std::string> sounds = SoundsPlayed();
+    ASSERT_GE(sounds.size(), soundsBefore + 3);
+    EXPECT_EQ(std::vector<std::string>(sounds.begin() + soundsBefore, sounds.end()),
+              (std::vector<std::string>{SizeOf("icc.wav"), SizeOf("spka.wav"), SizeOf("acr.wav")}));
+    const std::string log = MonitorLog();
+    const size_t answer = log.find("+Autoanswer");
+    EXPECT_NE(answer, std::string::npos);
+    EXPECT_NE(log.find("+Autospeakerphone", answer), std::string::npos);
+    EXPECT_NE(log.find("+Aftercall resume", answer), std::string::npos);
+}
+
+}  // namespace
