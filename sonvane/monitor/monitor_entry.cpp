@@ -64,19 +64,19 @@ bool StartTelephony(HINSTANCE instance, bool* phone) {
     return true;
 }
 
+// The loop ends at the quit message, or once the window's destruction set the quit flag (it
+// posted the quit message too, whose code, 0, is the program's). A failed get (the device's
+// server gone) ends it as well rather than spinning.
 int RunMessageLoop() {
     MSG msg = {};
     while (g_Monitor.quit.load() == 0) {
-        if (!GetMessageW(&msg, nullptr, 0, 0)) return static_cast<int>(msg.wParam);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) return static_cast<int>(msg.wParam);
+        if (got < 0) return 0;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    // The window's destruction set the flag and posted the quit message; take its code.
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return 0;
 }
 
 }  // namespace
