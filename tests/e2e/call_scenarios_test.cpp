@@ -53,6 +53,7 @@ class CallScenario : public MonitorScenario {
 };
 
 TEST_F(CallScenario, IncomingCallIsRejectedAndAnsweredBySms) {
+    SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
     RunOk({"reg", "set", kRingToneKey, "Sound", "sz", kRingTone});
     UseSettings({Autoreject, Autosms, Notifications}, u"In a meeting, call you later");
@@ -81,6 +82,7 @@ TEST_F(CallScenario, IncomingCallIsRejectedAndAnsweredBySms) {
 }
 
 TEST_F(CallScenario, AnsweredWithTheSpeakerphoneAndStereoResumedAfterwards) {
+    SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
     UseSettings({Autoanswer, Autospeakerphone, AftercallResume, Notifications});
     ASSERT_NO_FATAL_FAILURE(SwitchStereoOn());

@@ -20,6 +20,16 @@ inline constexpr int kMenuPatienceMs = 10000;
 inline constexpr int kMenuPatienceMs = 2000;
 #endif
 
+// Whether the build made the telephony library, without which the monitor shows its box and
+// ends at once: the scenarios of a running monitor need it.
+inline bool TelephonyLibraryBuilt() {
+    return fs::exists(fs::path(SONVANE_BINARY_DIR) / "sonvane/parlink/ParlinkDll.dll");
+}
+#define SKIP_WITHOUT_TELEPHONY_LIBRARY()            \
+    if (!::e2e::TelephonyLibraryBuilt())            \
+    GTEST_SKIP() << "ParlinkDll.dll is not built: " \
+                    "the monitor cannot run"
+
 class MonitorScenario : public DeviceScenario {
   protected:
     // A new device with the monitor's log switched on before the monitor starts.

@@ -9,6 +9,7 @@ namespace {
 using namespace e2e;
 
 TEST_F(MonitorScenario, StereoIsSwitchedOnAndOffFromTheGrid) {
+    SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
     AddHeadset(kStereo, "Stereo Headset", "hf,a2dp");
     RunOk({"bt", "pair", kStereo});
@@ -50,6 +51,7 @@ TEST_F(MonitorScenario, StereoIsSwitchedOnAndOffFromTheGrid) {
 }
 
 TEST_F(MonitorScenario, MonoIsSwitchedAndADisabledServiceSwitchesNothing) {
+    SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
     AddHeadset(kDuo, "Duo", "hf,a2dp");
     RunOk({"bt", "disable-service", kDuo, "a2dp"});
@@ -79,6 +81,7 @@ TEST_F(MonitorScenario, MonoIsSwitchedAndADisabledServiceSwitchesNothing) {
 }
 
 TEST_F(MonitorScenario, TheMenuFollowsPairingAndRange) {
+    SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
     EXPECT_EQ(Menu().groups[kDeviceGroup].kind, GROUP_NO_DEVICE);
     ASSERT_NO_FATAL_FAILURE(StartMain(grid_));
@@ -124,6 +127,7 @@ TEST_F(MonitorScenario, TheMenuFollowsPairingAndRange) {
 // switches A2DP through the monitor and is painted highlighted once the monitor's refresh has
 // reached the item.
 TEST_F(MonitorScenario, TheTodayRowSwitchesStereo) {
+    SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
     AddHeadset(kStereo, "Stereo Headset", "hf,a2dp");
     RunOk({"bt", "pair", kStereo});
@@ -185,6 +189,7 @@ TEST_F(MonitorScenario, ASecondMonitorEndsAtOnce) {
 }
 
 TEST_F(MonitorScenario, WithoutThePhoneTheMonitorStillSwitchesStereo) {
+    SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice("nophone"));
     AddHeadset(kStereo, "Stereo Headset", "a2dp");
     RunOk({"bt", "pair", kStereo});
