@@ -15,7 +15,7 @@ inline constexpr const char16_t* kTodayScreenProgram = u"\\Windows\\today.exe";
 inline constexpr const char16_t* kMonitorProgram = u"\\Program Files\\Sonvane\\SVMonitor.exe";
 // The monitor's hidden window, which the Today screen waits for (at most this long).
 inline constexpr const char16_t* kMonitorWindowClass = u"Sonvane.monitorWND";
-inline constexpr std::chrono::seconds kMonitorWindowPatience{5};
+inline constexpr std::chrono::seconds kMonitorWindowPatience{3};
 
 // Creates the device with the profile when there is none and installs Sonvane from buildDir
 // when it is not installed, or again when a built program is newer than its copy on the device

@@ -66,7 +66,8 @@ TEST_F(RunCommand, StartsTheTodayScreenAndTheMonitorOnlyWhenPresent) {
     } cases[] = {
         {"neither", false, false, {}},
         {"monitor only", false, true, {kMonitor}},
-        {"both, Today screen first", true, true, {kTodayScreen, kMonitor}},
+        // The monitor first: the Today item registers with it once, when it is made.
+        {"both, the monitor first", true, true, {kMonitor, kTodayScreen}},
     };
     CreateDevice("qvga");
     ASSERT_EQ(Install().exitCode, 0);
