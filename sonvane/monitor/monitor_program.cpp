@@ -4,6 +4,7 @@
 #include "monitor_state.h"
 
 #include <ce/module.h>
+#include <ce/threads.h>
 
 namespace {
 
@@ -16,6 +17,8 @@ const StaticInitialisation g_StaticInitialisation;
 
 }  // namespace
 
+// The watcher threads are neither stopped nor waited for: the process ends under them.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    return RunMonitor(instance);
+    ExitProcess(static_cast<UINT>(RunMonitor(instance)));
+    return 0;
 }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "kernel/kernel_object.h"
@@ -115,6 +117,11 @@ extern "C" HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUT
     }
     SetLastError(ERROR_SUCCESS);
     return Insert(thread);
+}
+
+extern "C" void ExitProcess(UINT exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(static_cast<int>(exitCode));
 }
 
 extern "C" void ExitThread(DWORD exitCode) {

@@ -58,6 +58,10 @@ extern "C" {
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, DWORD stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD flags, LPDWORD threadId);
 void ExitThread(DWORD exitCode);
+// Ends the whole process at once with the exit code: its other threads end with it, and the
+// program's static storage is not torn down while they may still use it (as returning from
+// WinMain would do). Standard streams are flushed first.
+void ExitProcess(UINT exitCode);
 DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);  // STILL_ACTIVE while it runs
 HANDLE GetCurrentThread(void);  // a pseudo handle meaning "the calling thread"

@@ -1,6 +1,7 @@
 // Threads, critical sections, interlocked operations and priorities.
 #include <ce/threads.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -57,6 +58,23 @@ TEST(Threads, SuspendedThreadsRunAfterResumeWithTheirIdKnown) {
     EXPECT_EQ(g_seenId.load(), id);
     CloseHandle(thread);
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+}
+
+TEST(Threads, ExitProcessEndsTheProcessWithItsOtherThreadsStillWaiting) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HANDLE forever = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        CreateThread(
+            nullptr, 0, [](LPVOID event) -> DWORD { return WaitForSingleObject(event, INFINITE); },
+            forever, 0, nullptr);
+        ExitProcess(7);
+        _exit(1);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 TEST(Threads, PrioritiesAreRecorded) {

@@ -76,6 +76,13 @@ TEST_F(MonitorProgram, StartsAnswersOtherProcessesAndEndsWithItsWindow) {
     HWND monitor = WaitForWindow(MONITOR_WND_CLASS, MONITOR_WND_TITLE);
     ASSERT_NE(monitor, nullptr);
     EXPECT_FALSE(IsWindowVisible(monitor));
+    // A request sent while the monitor still starts is answered as soon as it waits on the
+    // device: the log would show it among the start-up lines. Ask once the watchers run.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (ReadHostFile(DEBUG_LOG_FILE_MONITOR).find("HWStatusThread call.") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(SendMessageW(monitor, g_Messages.a2dpGet, 0, 0), 0);
     EXPECT_EQ(SendMessageW(monitor, g_Messages.settings, 0, 0), 1);
     EXPECT_EQ(ShellFileBytes().size(), SHELL_DOCUMENT_SIZE);
