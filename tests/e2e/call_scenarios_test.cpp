@@ -88,8 +88,7 @@ TEST_F(CallScenario, AnsweredWithTheSpeakerphoneAndStereoResumedAfterwards) {
     ASSERT_NO_FATAL_FAILURE(SwitchStereoOn());
     const size_t soundsBefore = SoundsPlayed().size();
 
-    RunOk({"phone", "incoming", kCaller});
-    RunOk({"phone", "ring"});
+    RunOk({"phone", "incoming", kCaller});  // it rings, and the monitor answers the ring
     EXPECT_TRUE(Eventually([&] {
         return Run({"bt", "status"}).out.find("\"speakerphone\":true") != std::string::npos;
     })) << Run({"bt", "status"}).out;
