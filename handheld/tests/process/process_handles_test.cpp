@@ -135,6 +135,11 @@ uint64_t ContextSwitches(DWORD pid) {
 }
 
 TEST_F(ProcessHandles, AnIdleProgramMakesNoSystemCalls) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's runtime wakes a background thread of its own in every program, so
+    // the probe's switches say nothing of the platform's waits there.
+    GTEST_SKIP() << "the thread sanitizer's runtime thread switches on its own";
+#endif
     // The probe waits in GetMessageW, in a wait on a named event alone and in one that mixes it
     // with an event of its own.
     handheld::AutomationClient automation;
