@@ -131,13 +131,13 @@ bool AddLineDevice(const std::string& value, DeviceProfile& profile) {
 
 // "ADDRESS NAME [class=N] ...": a Bluetooth device around the handheld, each address once.
 bool AddBluetoothDevice(const std::string& value, DeviceProfile& profile, std::string& why) {
-    BluetoothDeviceSpec device;
+    BluetoothDeviceEntry device;
     if (!ParseBluetoothDeviceLine(value, device, why)) return false;
     if (profile.bluetoothDevices.size() == kMaxBluetoothDevices) {
         why = "more than " + std::to_string(kMaxBluetoothDevices) + " devices";
         return false;
     }
-    for (const BluetoothDeviceSpec& other : profile.bluetoothDevices) {
+    for (const BluetoothDeviceEntry& other : profile.bluetoothDevices) {
         if (other.address == device.address) {
             why = "the address is listed twice";
             return false;

@@ -1,7 +1,6 @@
 // `handheld bt status`, `bt radio` and `bt fail` against a device served in the test process:
 // the radio as JSON, switching it, making it fail, and the arguments the command refuses.
-#include "tests/support/handheld_runner.h"
-#include "tests/support/in_process_device.h"
+#include "tests/support/command_on_device.h"
 #include "tests/support/scratch_folder.h"
 
 #include <ce/bluetooth.h>
@@ -14,34 +13,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using handheldtest::Result;
 
-class BtCommand : public ::testing::Test {
+class BtCommand : public handheldtest::CommandOnDevice {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(device_.ok()) << device_.error();
-        scratch_ = fs::path(device_.root()) / "scratch";
-        fs::create_directories(scratch_);
-    }
-    Result Run(const std::vector<std::string>& words) {
-        return handheldtest::RunHandheld(device_.root(), scratch_, words);
-    }
-    // Runs a command that must succeed; its output line.
-    std::string Ok(const std::vector<std::string>& words) {
-        Result r = Run(words);
-        EXPECT_EQ(r.exitCode, 0) << words.at(1) << ": " << r.err;
-        return r.out;
-    }
-
     // The start of bt status: the radio's name and mode.
     std::string Radio() {
         std::string status = Ok({"bt", "status"});
         return status.substr(0, status.find(",\"speakerphone\""));
     }
-
-    handheld::InProcessDevice device_;
-    fs::path scratch_;
 };
 
 TEST_F(BtCommand, StatusFollowsTheRadio) {

@@ -5,8 +5,7 @@
 // step seen in `bt status`; and the arguments refused without touching the device.
 #include "client/bluetooth/stack_device_drivers.h"
 #include "protocol/codec.h"
-#include "tests/support/handheld_runner.h"
-#include "tests/support/in_process_device.h"
+#include "tests/support/command_on_device.h"
 #include "tests/support/wave_images.h"
 
 #include <ce/bluetooth.h>
@@ -24,35 +23,18 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using handheldtest::Result;
 
 const char* const kHeadset = "00A0C61E2F3B";
 
-class BtStackCommand : public ::testing::Test {
+class BtStackCommand : public handheldtest::CommandOnDevice {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(device_.ok()) << device_.error();
-        scratch_ = fs::path(device_.root()) / "scratch";
-        fs::create_directories(scratch_);
-    }
-    Result Run(const std::vector<std::string>& words) {
-        return handheldtest::RunHandheld(device_.root(), scratch_, words);
-    }
-    std::string Ok(const std::vector<std::string>& words) {
-        Result r = Run(words);
-        EXPECT_EQ(r.exitCode, 0) << words.at(1) << ": " << r.err;
-        return r.out;
-    }
     // bt status from "speakerphone" on (the radio's part is BtCommand's).
     std::string Stack() {
         std::string status = Ok({"bt", "status"});
         size_t from = status.find("\"speakerphone\"");
         return from == std::string::npos ? status : "{" + status.substr(from);
     }
-
-    handheld::InProcessDevice device_;
-    fs::path scratch_;
 };
 
 // One "BTD0:" request of the program.

@@ -1,8 +1,7 @@
 // `handheld phone …` against a device served in the test process: the modem as JSON, a call the
 // command makes arrive and end, a failure armed for a program's next request, the outbox, and
 // the arguments the command refuses without touching the phone.
-#include "tests/support/handheld_runner.h"
-#include "tests/support/in_process_device.h"
+#include "tests/support/command_on_device.h"
 
 #include <ce/comm.h>
 #include <ce/files.h>
@@ -19,25 +18,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using handheldtest::Result;
 
-class PhoneCommand : public ::testing::Test {
+class PhoneCommand : public handheldtest::CommandOnDevice {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(device_.ok()) << device_.error();
-        scratch_ = fs::path(device_.root()) / "scratch";
-        fs::create_directories(scratch_);
-    }
-    Result Run(const std::vector<std::string>& words) {
-        return handheldtest::RunHandheld(device_.root(), scratch_, words);
-    }
-    std::string Ok(const std::vector<std::string>& words) {
-        Result r = Run(words);
-        EXPECT_EQ(r.exitCode, 0) << words.at(1) << ": " << r.err;
-        return r.out;
-    }
-
     // The program's side: a line application with the first line open as owner.
     static void OpenLine(HLINEAPP& app, HLINE& line) {
         LINEINITIALIZEEXPARAMS params{};
@@ -50,9 +34,6 @@ class PhoneCommand : public ::testing::Test {
                            LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
                   0);
     }
-
-    handheld::InProcessDevice device_;
-    fs::path scratch_;
 };
 
 const std::string kLines =

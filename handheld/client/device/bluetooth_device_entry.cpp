@@ -153,20 +153,21 @@ std::string BluetoothServiceShortName(std::u16string_view id) {
     return ToUtf8(id);
 }
 
-bool ParseBluetoothDeviceLine(std::string_view line, BluetoothDeviceSpec& out, std::string& error) {
+bool ParseBluetoothDeviceLine(std::string_view line, BluetoothDeviceEntry& out,
+                              std::string& error) {
     std::vector<std::string> words;
     if (!SplitWords(line, words, error)) return false;
     if (words.size() < 2) {
         error = "a device needs an address and a name";
         return false;
     }
-    BluetoothDeviceSpec spec;
-    if (!ParseBluetoothAddress(words[0], spec.address)) {
+    BluetoothDeviceEntry entry;
+    if (!ParseBluetoothAddress(words[0], entry.address)) {
         error = "\"" + words[0] + "\" is not a device address (12 hexadecimal digits)";
         return false;
     }
     if (words[1].empty() || words[1].size() > kMaxBluetoothNameBytes ||
-        !TryFromUtf8(words[1], spec.name)) {
+        !TryFromUtf8(words[1], entry.name)) {
         error =
             "a device name is 1 to " + std::to_string(kMaxBluetoothNameBytes) + " bytes of UTF-8";
         return false;
@@ -174,25 +175,25 @@ bool ParseBluetoothDeviceLine(std::string_view line, BluetoothDeviceSpec& out, s
     for (size_t i = 2; i < words.size(); ++i) {
         std::string_view word = words[i];
         if (word.starts_with("class=")) {
-            if (!ParseBluetoothClass(word.substr(6), spec.deviceClass)) {
+            if (!ParseBluetoothClass(word.substr(6), entry.deviceClass)) {
                 error = "\"" + words[i] + "\": a class of device is a 24-bit number";
                 return false;
             }
         } else if (word.starts_with("services=")) {
-            if (!ParseBluetoothServices(word.substr(9), spec.services, error)) return false;
+            if (!ParseBluetoothServices(word.substr(9), entry.services, error)) return false;
         } else if (word == "out-of-range") {
-            spec.inRange = false;
+            entry.inRange = false;
         } else if (word == "auth-fails") {
-            spec.authSucceeds = false;
+            entry.authSucceeds = false;
         } else if (word == "paired") {
-            spec.paired = true;
+            entry.paired = true;
         } else {
             error = "unknown device option \"" + words[i] +
                     "\" (class=N, services=LIST, out-of-range, auth-fails, paired)";
             return false;
         }
     }
-    out = std::move(spec);
+    out = std::move(entry);
     return true;
 }
 
