@@ -30,12 +30,12 @@ struct Device {
             "0012A1B2C3D4 \"Car Kit\" services=hf",
             "001122334455 Away services=hs paired out-of-range",
         };
-        std::vector<ce::BluetoothDeviceSpec> devices;
+        std::vector<ce::BluetoothDeviceEntry> devices;
         for (const char* line : lines) {
-            ce::BluetoothDeviceSpec spec;
+            ce::BluetoothDeviceEntry entry;
             std::string error;
-            if (!ce::ParseBluetoothDeviceLine(line, spec, error)) std::abort();
-            devices.push_back(spec);
+            if (!ce::ParseBluetoothDeviceLine(line, entry, error)) std::abort();
+            devices.push_back(entry);
         }
         stack.LoadDevices(devices);
     }

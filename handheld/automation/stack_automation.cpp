@@ -63,7 +63,7 @@ bool QuerySpeakerphone(AutomationClient& client, bool& on) {
     return true;
 }
 
-uint32_t AddStackDevice(AutomationClient& client, const ce::BluetoothDeviceSpec& device) {
+uint32_t AddStackDevice(AutomationClient& client, const ce::BluetoothDeviceEntry& device) {
     if (device.services.size() > proto::kMaxStackServices) return ERROR_INVALID_PARAMETER;
     auto request = proto::Zeroed<proto::BtAddDevice>();
     request.address = device.address;

@@ -47,7 +47,7 @@ bool QuerySpeakerphone(AutomationClient& client, bool& on);
 // What the test bench does to the devices around the handheld. Each answers the stack's error
 // number (0: done; see BluetoothStack), or kNoAnswer when the server does not answer.
 inline constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
-uint32_t AddStackDevice(AutomationClient& client, const ce::BluetoothDeviceSpec& device);
+uint32_t AddStackDevice(AutomationClient& client, const ce::BluetoothDeviceEntry& device);
 uint32_t ActOnStackDevice(AutomationClient& client, proto::BtDeviceOp op, uint64_t address,
                           const std::u16string& serviceId = {});
 

@@ -77,7 +77,7 @@ int Act(proto::BtDeviceOp op, uint64_t address, const std::u16string& service,
 }
 
 int BtAdd(CommandArgs& args) {
-    ce::BluetoothDeviceSpec device;
+    ce::BluetoothDeviceEntry device;
     std::string classText, services, error;
     if (!TakeOption(args, "--class", classText)) return Fail("--class needs a number");
     if (!TakeOption(args, "--services", services)) return Fail("--services needs a list");

@@ -25,18 +25,18 @@ void OnDeviceControl(Request<MessageId::DeviceControl>& r) {
 
 void OnBtAddDevice(Request<MessageId::BtAddDevice>& r) {
     const proto::BtAddDevice& p = r.payload;
-    ce::BluetoothDeviceSpec spec;
-    spec.address = p.address;
-    spec.name = proto::GetText(p.name);
-    spec.deviceClass = p.deviceClass;
-    spec.inRange = (p.flags & proto::kBtOutOfRange) == 0;
-    spec.authSucceeds = (p.flags & proto::kBtAuthFails) == 0;
-    spec.paired = (p.flags & proto::kBtPaired) != 0;
+    ce::BluetoothDeviceEntry entry;
+    entry.address = p.address;
+    entry.name = proto::GetText(p.name);
+    entry.deviceClass = p.deviceClass;
+    entry.inRange = (p.flags & proto::kBtOutOfRange) == 0;
+    entry.authSucceeds = (p.flags & proto::kBtAuthFails) == 0;
+    entry.paired = (p.flags & proto::kBtPaired) != 0;
     for (uint32_t i = 0; i < p.serviceCount; ++i) {
-        spec.services.push_back(proto::GetText(p.services[i]));
+        entry.services.push_back(proto::GetText(p.services[i]));
     }
     // The stack checks the address, the name and the services itself.
-    r.Answer(0, r.device.bluetooth.AddDevice(spec));
+    r.Answer(0, r.device.bluetooth.AddDevice(entry));
 }
 
 void OnBtDeviceAction(Request<MessageId::BtDeviceAction>& r) {

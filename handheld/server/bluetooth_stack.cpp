@@ -39,7 +39,7 @@ bool WellFormedServices(const std::vector<std::u16string>& ids) {
     return true;
 }
 
-BluetoothDevice DeviceOfSpec(const ce::BluetoothDeviceSpec& spec) {
+BluetoothDevice DeviceOfSpec(const ce::BluetoothDeviceEntry& spec) {
     BluetoothDevice device;
     device.address = spec.address;
     device.name = spec.name;
@@ -60,7 +60,7 @@ BluetoothStack::BluetoothStack(uint32_t radioMode, FaultPlan& faults, Pulse puls
 
 // ---- set-up -------------------------------------------------------------------------------------
 
-void BluetoothStack::LoadDevices(const std::vector<ce::BluetoothDeviceSpec>& profileDevices) {
+void BluetoothStack::LoadDevices(const std::vector<ce::BluetoothDeviceEntry>& profileDevices) {
     std::vector<PairedDeviceRecord> records = ReadPairedDeviceRecords();
     auto recordOf = [&](uint64_t address) -> const PairedDeviceRecord* {
         for (const PairedDeviceRecord& record : records) {
@@ -70,7 +70,7 @@ void BluetoothStack::LoadDevices(const std::vector<ce::BluetoothDeviceSpec>& pro
     };
     // The registry's order is the order of pairing.
     for (const PairedDeviceRecord& record : records) pairingOrder_.push_back(record.address);
-    for (const ce::BluetoothDeviceSpec& spec : profileDevices) {
+    for (const ce::BluetoothDeviceEntry& spec : profileDevices) {
         if (devices_.size() == ce::kMaxBluetoothDevices || Find(spec.address) != nullptr) continue;
         BluetoothDevice device = DeviceOfSpec(spec);
         if (const PairedDeviceRecord* record = recordOf(spec.address)) {
@@ -108,7 +108,7 @@ void BluetoothStack::LoadDevices(const std::vector<ce::BluetoothDeviceSpec>& pro
 
 // ---- the test bench -----------------------------------------------------------------------------
 
-uint32_t BluetoothStack::AddDevice(const ce::BluetoothDeviceSpec& spec) {
+uint32_t BluetoothStack::AddDevice(const ce::BluetoothDeviceEntry& spec) {
     if (Find(spec.address) != nullptr) return ERROR_ALREADY_EXISTS;
     if ((spec.address & ~BT_ADDR_MASK) != 0 || spec.name.empty() ||
         ce::ToUtf8(spec.name).size() > ce::kMaxBluetoothNameBytes || spec.deviceClass > 0xFFFFFF ||

@@ -58,13 +58,13 @@ class BluetoothStack {
     // Profile devices marked paired are written to the registry; a profile device that already
     // has a key is paired and keeps its key as it is (with the services disabled since). Pulses
     // nothing.
-    void LoadDevices(const std::vector<ce::BluetoothDeviceSpec>& profileDevices);
+    void LoadDevices(const std::vector<ce::BluetoothDeviceEntry>& profileDevices);
 
     // ---- the test bench: devices, pairing, range ----------------------------------------------
     // ERROR_ALREADY_EXISTS for a known address, ERROR_INVALID_PARAMETER for an address beyond 48
     // bits, an empty name or more than kMaxBluetoothServices services, ERROR_NOT_ENOUGH_MEMORY
     // with kMaxBluetoothDevices around. A device added as paired is written to the registry.
-    uint32_t AddDevice(const ce::BluetoothDeviceSpec& spec);
+    uint32_t AddDevice(const ce::BluetoothDeviceEntry& spec);
     // Pairs (writes the registry): ERROR_NOT_FOUND for an unknown device, ERROR_SERVICE_NOT_ACTIVE
     // with the radio off, ERROR_TIMEOUT when the device is out of range, the registry's error
     // when it cannot be written. Pairing a paired device changes nothing.

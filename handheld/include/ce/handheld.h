@@ -13,7 +13,7 @@ namespace ce {
 
 // A Bluetooth device around the handheld, as the profile ("[bluetooth]" lines "device = ...")
 // and `handheld bt add` describe it; the device server's stack keeps it from then on.
-struct BluetoothDeviceSpec {
+struct BluetoothDeviceEntry {
     uint64_t address = 0;  // the 48-bit device address
     std::u16string name;   // at most kMaxBluetoothNameBytes of UTF-8
     DWORD deviceClass = kDefaultBluetoothClass;
@@ -56,7 +56,7 @@ std::string BluetoothServiceShortName(std::u16string_view id);
 // One device line of the profile:
 //   ADDRESS NAME [class=N] [services=LIST] [out-of-range] [auth-fails] [paired]
 // NAME is one word or a text in double quotes; N is decimal or 0x hexadecimal (24 bits).
-bool ParseBluetoothDeviceLine(std::string_view line, BluetoothDeviceSpec& out, std::string& error);
+bool ParseBluetoothDeviceLine(std::string_view line, BluetoothDeviceEntry& out, std::string& error);
 
 // The device root: set explicitly (the handheld command's --root, a test's temporary device),
 // else the environment variable HANDHELD_ROOT, else ./device. Returned as an absolute host path.
@@ -124,7 +124,7 @@ struct DeviceProfile {
     PhoneProfile phoneModule;
     // The Bluetooth devices around the device when it starts ([bluetooth] device=..., one line
     // each, see ParseBluetoothDeviceLine; at most kMaxBluetoothDevices, addresses unique).
-    std::vector<BluetoothDeviceSpec> bluetoothDevices;
+    std::vector<BluetoothDeviceEntry> bluetoothDevices;
 };
 // The profile of the current device, read once on first use (ReloadProfile reads it again).
 const DeviceProfile& Profile();

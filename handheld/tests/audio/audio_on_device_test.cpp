@@ -35,7 +35,7 @@ class AudioOnDevice : public ::testing::Test {
         ASSERT_TRUE(automation_.Connect(device_.root(), error)) << error;
     }
     void AddStereoHeadset(bool paired) {
-        ce::BluetoothDeviceSpec spec;
+        ce::BluetoothDeviceEntry spec;
         spec.address = kStereo;
         spec.name = u"Stereo Headset";
         spec.services = {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId};

@@ -30,7 +30,7 @@ class WaveDevicesTest : public ::testing::Test {
         return caps.szPname;
     }
     void AddStereoHeadset(bool paired) {
-        ce::BluetoothDeviceSpec spec;
+        ce::BluetoothDeviceEntry spec;
         spec.address = kStereo;
         spec.name = u"Stereo Headset";
         spec.services = {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId};

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(BluetoothDeviceSpec, AddressesAreTwelveHexadecimalDigits) {
+TEST(BluetoothDeviceEntry, AddressesAreTwelveHexadecimalDigits) {
     struct Case {
         const char* text;
         bool ok;
@@ -34,7 +34,7 @@ TEST(BluetoothDeviceSpec, AddressesAreTwelveHexadecimalDigits) {
     EXPECT_EQ(ce::BluetoothAddressText(0x00A0C61E2F3B), "00A0C61E2F3B");
 }
 
-TEST(BluetoothDeviceSpec, ServicesByShortNameOrIdentifier) {
+TEST(BluetoothDeviceEntry, ServicesByShortNameOrIdentifier) {
     std::vector<std::u16string> ids;
     std::string error;
     ASSERT_TRUE(ce::ParseBluetoothServices("hf,a2dp,hs,avrcp", ids, error)) << error;
@@ -61,8 +61,8 @@ TEST(BluetoothDeviceSpec, ServicesByShortNameOrIdentifier) {
     }
 }
 
-TEST(BluetoothDeviceSpec, ProfileDeviceLines) {
-    ce::BluetoothDeviceSpec spec;
+TEST(BluetoothDeviceEntry, ProfileDeviceLines) {
+    ce::BluetoothDeviceEntry spec;
     std::string error;
     ASSERT_TRUE(ce::ParseBluetoothDeviceLine(
         "00A0C61E2F3B \"Stereo Headset\" class=0x240404 services=hf,a2dp", spec, error))
@@ -79,7 +79,7 @@ TEST(BluetoothDeviceSpec, ProfileDeviceLines) {
                                              spec, error))
         << error;
     EXPECT_EQ(spec.name, u"CarKit");
-    EXPECT_EQ(spec.deviceClass, ce::BluetoothDeviceSpec::kDefaultBluetoothClass);
+    EXPECT_EQ(spec.deviceClass, ce::BluetoothDeviceEntry::kDefaultBluetoothClass);
     EXPECT_TRUE(spec.services.empty());
     EXPECT_FALSE(spec.inRange);
     EXPECT_FALSE(spec.authSucceeds);
@@ -103,7 +103,7 @@ TEST(BluetoothDeviceSpec, ProfileDeviceLines) {
     }
 }
 
-TEST(BluetoothDeviceSpec, ProfileListsDevicesOnceEach) {
+TEST(BluetoothDeviceEntry, ProfileListsDevicesOnceEach) {
     ce::DeviceProfile profile;
     std::string error;
     ASSERT_TRUE(

@@ -24,9 +24,9 @@ constexpr uint64_t kMono = 0x0012A1B2C3D4;    // hands-free only
 constexpr uint64_t kPhone = 0x001122334455;   // no audio service
 constexpr uint64_t kNobody = 0x0000DEADBEEF;  // never around
 
-ce::BluetoothDeviceSpec Spec(uint64_t address, const char16_t* name,
+ce::BluetoothDeviceEntry Spec(uint64_t address, const char16_t* name,
                              std::vector<std::u16string> services, bool paired = false) {
-    ce::BluetoothDeviceSpec spec;
+    ce::BluetoothDeviceEntry spec;
     spec.address = address;
     spec.name = name;
     spec.services = std::move(services);
@@ -92,7 +92,7 @@ HKEY Open(const std::u16string& path) {
 const std::u16string kStereoKey = u"software\\microsoft\\bluetooth\\device\\00A0C61E2F3B";
 
 TEST_F(StackTest, PairingWritesTheDeviceKeyAsTheMonitorReadsIt) {
-    ce::BluetoothDeviceSpec spec =
+    ce::BluetoothDeviceEntry spec =
         Spec(kStereo, u"Stereo Headset", {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId});
     ASSERT_TRUE(ce::ParseBluetoothClass("0x240404", spec.deviceClass));
     ASSERT_EQ(stack_.AddDevice(spec), 0u);
@@ -286,7 +286,7 @@ TEST_F(StackTest, StackDeviceOperationsAnswerByRadioRangePairingAndAuthenticatio
 }
 
 TEST_F(StackTest, AuthenticationFailsOnlyForADeviceThatRefuses) {
-    ce::BluetoothDeviceSpec refusing = Spec(kMono, u"Old Kit", {ce::kHandsfreeServiceId});
+    ce::BluetoothDeviceEntry refusing = Spec(kMono, u"Old Kit", {ce::kHandsfreeServiceId});
     refusing.authSucceeds = false;
     ASSERT_EQ(stack_.AddDevice(refusing), 0u);
     EXPECT_EQ(stack_.Authenticate(kMono), static_cast<uint32_t>(ERROR_NOT_AUTHENTICATED));
@@ -431,7 +431,7 @@ TEST_F(StackTest, StartsWithTheProfilesDevicesAndThoseTheRegistryHoldsPaired) {
         ASSERT_EQ(earlier.DisableService(kMono, ce::kHandsfreeServiceId), 0u);
         ASSERT_EQ(earlier.AddDevice(Spec(kPhone, u"Old Phone", {}, true)), 0u);
     }
-    const std::vector<ce::BluetoothDeviceSpec> profile = {
+    const std::vector<ce::BluetoothDeviceEntry> profile = {
         Spec(kStereo, u"Stereo Headset", {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId}, true),
         Spec(kMono, u"Car Kit", {ce::kHandsfreeServiceId}),
     };

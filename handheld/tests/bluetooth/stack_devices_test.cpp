@@ -55,7 +55,7 @@ class StackDevices : public ::testing::Test {
     }
     void Add(uint64_t address, std::vector<std::u16string> services, bool paired, bool inRange,
              bool authSucceeds = true) {
-        ce::BluetoothDeviceSpec spec;
+        ce::BluetoothDeviceEntry spec;
         spec.address = address;
         spec.name = u"Device";
         spec.services = std::move(services);

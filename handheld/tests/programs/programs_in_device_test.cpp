@@ -98,7 +98,7 @@ class PlatformPrograms : public ::testing::Test {
         handheld::AutomationClient client;
         std::string error;
         ASSERT_TRUE(client.Connect(device_.root(), error)) << error;
-        ce::BluetoothDeviceSpec spec;
+        ce::BluetoothDeviceEntry spec;
         spec.address = address;
         spec.name = name;
         spec.services = {ce::kHandsfreeServiceId};

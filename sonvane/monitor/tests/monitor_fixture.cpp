@@ -214,7 +214,7 @@ handheld::AutomationClient& MonitorTest::Automation() {
 
 void MonitorTest::AddHeadset(uint64_t address, const std::u16string& name,
                              const std::vector<std::u16string>& services, bool inRange) {
-    ce::BluetoothDeviceSpec spec;
+    ce::BluetoothDeviceEntry spec;
     spec.address = address;
     spec.name = name;
     spec.services = services;
