@@ -176,6 +176,9 @@ int ShowScreen(pid_t server) {
             std::fprintf(stderr, "handheld: no display (%s); running headless\n", reason.c_str());
             return 0;
         case DisplayEnd::NotMapped:
+            // A server that died between its answer and the window's connection is a device
+            // gone, not a screen that cannot be shown.
+            if (!ServerAnswers()) break;
             std::fprintf(stderr, "handheld: cannot show the screen (%s); running headless\n",
                          reason.c_str());
             return 0;

@@ -93,15 +93,16 @@ TEST_F(RunDisplay, TheWindowEndsAtOnceWhenTheServerDies) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The device runs once run has said so, and the window is open right after.
-    int server = 0;
-    for (int attempt = 0; attempt < 1000 && server == 0; ++attempt) {
-        const std::string ps = Run({"ps"}).out;
-        if (std::sscanf(ps.c_str(), "{\"server\":{\"pid\":%d", &server) != 1) {
-            server = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    // The device runs once run has said so on standard output; the window opens right after,
+    // and a server killed at any moment from then on ends it.
+    const fs::path answer = work_ / "run.out";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (handheldtest::ReadFile(answer).find("\"started\":true") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    int server = 0;
+    ASSERT_EQ(std::sscanf(Run({"ps"}).out.c_str(), "{\"server\":{\"pid\":%d", &server), 1)
+        << handheldtest::ReadFile(work_ / "run.err");
     ASSERT_GT(server, 0);
     ASSERT_EQ(kill(server, SIGKILL), 0);
 
