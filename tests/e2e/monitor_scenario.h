@@ -13,12 +13,9 @@ inline constexpr const char* kMonitorClass = "Sonvane.monitorWND";
 inline constexpr const char* kMonitorLog = "SV_Monitor.txt";
 inline constexpr int kDeviceGroup = 3;  // after the three fixed groups
 
-// How long a change may take to reach the menu; the sanitizers slow every program down.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// How long a test waits for a change to reach the menu: patience for a loaded machine and the
+// sanitizers, not a speed goal (the time taken is recorded as pairing_to_menu_ms).
 inline constexpr int kMenuPatienceMs = 10000;
-#else
-inline constexpr int kMenuPatienceMs = 2000;
-#endif
 
 // Whether the build made the telephony library, without which the monitor shows its box and
 // ends at once: the scenarios of a running monitor need it.
