@@ -17,19 +17,24 @@ void RestartPulse() {
     g_Pulse.fade = 0;
     g_Pulse.pulseRunning = 1;
     g_Pulse.pulseDirection = 1;
+    WakePulse();
 }
 
-void PulseTick() {
+void WakePulse() {
+    if (g_Zuro.state.hwnd) SetTimer(g_Zuro.state.hwnd, PULSE_TIMER_ID, PULSE_PERIOD_MS, nullptr);
+}
+
+bool PulseTick() {
     const GridWindowState& state = g_Zuro.state;
     if (!g_Theme.animations) {
         g_Pulse.fade = 100;
-        return;
+        return false;
     }
     // A selection that moved without restarting the pulse (Back, Next, opening a group, a
     // refresh) shows its highlighted form at once and stays so.
-    if (state.selection != g_Pulse.pulseSelection && g_Pulse.fade == 100) return;
+    if (state.selection != g_Pulse.pulseSelection && g_Pulse.fade == 100) return false;
     g_Pulse.pulseSelection = state.selection;
-    if (!g_Pulse.pulseRunning) return;
+    if (!g_Pulse.pulseRunning) return false;
 
     g_Pulse.fade =
         static_cast<BYTE>((g_Pulse.fade + g_Pulse.pulseDirection * 50 * g_Zuro.SFx) & 0xFF);
@@ -41,4 +46,5 @@ void PulseTick() {
     } else if (g_Pulse.pulseDirection < 0 && g_Pulse.fade == 0) {
         g_Pulse.pulseDirection = 1;
     }
+    return true;
 }

@@ -1,6 +1,7 @@
 // The pulse: a newly selected group's picture fades from its normal to its highlighted form,
 // one step of 50 x SFx per cent at every tick of the 10 ms timer, repainting only the selected
-// cell. With animations off the fade is held at 100.
+// cell. With animations off the fade is held at 100. The timer runs only while the pulse moves:
+// a resting grid costs its program no wake-ups.
 #pragma once
 
 #include <ce/types.h>
@@ -17,9 +18,13 @@ struct PulseState {
 
 extern PulseState g_Pulse;
 
-// The WM_TIMER step.
-void PulseTick();
-// A new selection starts the fade again from 0.
+// The WM_TIMER step; false once the pulse rests, when later ticks would change nothing until
+// the selection or the theme changes (the window then stops the timer).
+bool PulseTick();
+// A new selection starts the fade again from 0, with the timer.
 void RestartPulse();
+// Starts the timer of the grid window again (when there is a window), for a change a tick must
+// see: a new selection or a theme read again.
+void WakePulse();
 // Back to the state at load.
 void ResetPulse();

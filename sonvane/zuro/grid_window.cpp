@@ -80,6 +80,7 @@ void RefreshGrid(WPARAM reset) {
     GridWindowState& s = g_Zuro.state;
     DebugLog(u"WM_SHELL_REFRESH [%d]", static_cast<int>(reset));
     LoadTheme();
+    WakePulse();
     if (reset == 1) {
         s.selection = GRID_CENTRE_CELL;
         s.level = GRID_LEVEL_TOP;
@@ -124,6 +125,7 @@ LRESULT CALLBACK GridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return 1;
         case WM_SETTINGCHANGE:
             LoadTheme();
+            WakePulse();
             return 0;
         case WM_KEYDOWN:
             OnKey(LOWORD(wParam));
@@ -132,7 +134,7 @@ LRESULT CALLBACK GridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             OnCommand(LOWORD(wParam));
             return 0;
         case WM_TIMER:
-            PulseTick();
+            if (!PulseTick()) KillTimer(hwnd, PULSE_TIMER_ID);
             return 0;
         case WM_MOUSEMOVE:
             OnDrag(lParam);

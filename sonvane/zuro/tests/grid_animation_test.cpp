@@ -27,6 +27,36 @@ class Pulse : public ZuroTest {
         }
         return values;
     }
+    // The grid window over nine groups, each with the picture 000.gif (its normal and its
+    // highlighted form differ), and the document given to it.
+    void CreateGridWithPictures() {
+        ASSERT_TRUE(WriteStripGif(ItemsFolder() + "/000.gif", 48,
+                                  {[](int, int) -> COLORREF { return 0x000000FF; },
+                                   [](int, int) -> COLORREF { return 0x00FF0000; },
+                                   [](int, int) -> COLORREF { return 0x0000FF00; },
+                                   [](int, int) -> COLORREF { return 0x00FF0000; }}));
+        document_ = MakeDocument(9, 0);
+        for (ShellGroup& g : document_->groups) g.icon = 0;
+        ASSERT_NE(CreateGrid(), nullptr);
+        Zuro_CreateShell(document_.get());
+    }
+    // Lets the window's loop run for as long as its timer does, as GetMessageW would: each
+    // period the clock moves on, a due WM_TIMER is dispatched and the window painted. The fade
+    // after each tick; at most 20, so a timer that never stops shows as 20 values.
+    std::vector<int> FadesWhileTheTimerRuns() {
+        std::vector<int> values;
+        MSG msg;
+        while (values.size() < 20) {
+            SetNow(Now() + PULSE_PERIOD_MS);
+            if (!PeekMessageW(&msg, grid_, WM_TIMER, WM_TIMER, PM_REMOVE)) break;
+            DispatchMessageW(&msg);
+            UpdateWindow(grid_);
+            values.push_back(g_Pulse.fade);
+        }
+        return values;
+    }
+
+    std::unique_ptr<ShellDocument> document_;
 };
 
 TEST_F(Pulse, RisesAndFallsByFiftyTimesTheScale) {
@@ -52,15 +82,7 @@ TEST_F(Pulse, SelectionMovedWithoutRestartStaysHighlighted) {
 }
 
 TEST_F(Pulse, StopsOnceThePaintHasShownTheHighlightedPicture) {
-    ASSERT_TRUE(WriteStripGif(ItemsFolder() + "/000.gif", 48,
-                              {[](int, int) -> COLORREF { return 0x000000FF; },
-                               [](int, int) -> COLORREF { return 0x00FF0000; },
-                               [](int, int) -> COLORREF { return 0x0000FF00; },
-                               [](int, int) -> COLORREF { return 0x00FF0000; }}));
-    auto doc = MakeDocument(9, 0);
-    for (ShellGroup& g : doc->groups) g.icon = 0;
-    ASSERT_NE(CreateGrid(), nullptr);
-    Zuro_CreateShell(doc.get());
+    ASSERT_NO_FATAL_FAILURE(CreateGridWithPictures());
     g_Theme.animations = 1;
     TestBitmap b(240, 270);
     RestartPulse();
@@ -87,6 +109,36 @@ TEST_F(Pulse, NewSelectionByInputRestartsIt) {
     Send(WM_TIMER, PULSE_TIMER_ID);
     EXPECT_EQ(g_Pulse.fade, 50);
     EXPECT_EQ(g_Pulse.pulseSelection, 5);
+}
+
+// The timer runs while the pulse moves and stops once a tick would change nothing: a resting
+// grid wakes its program no more. A new selection or the theme read again starts it. The fades
+// the timer's ticks leave: at start, after a new selection, after a setting change.
+struct TimerCase {
+    std::vector<int> atStart, afterNewSelection, afterSettingChange;
+};
+
+class PulseTimer : public Pulse {
+  protected:
+    void Check(DWORD animations, const TimerCase& expected) {
+        WriteRegistryDword(u"Animations", animations);
+        ASSERT_NO_FATAL_FAILURE(CreateGridWithPictures());
+        EXPECT_EQ(FadesWhileTheTimerRuns(), expected.atStart);
+        SetNow(Now() + 100);
+        Send(WM_KEYDOWN, VK_RIGHT);
+        EXPECT_EQ(FadesWhileTheTimerRuns(), expected.afterNewSelection);
+        Send(WM_SETTINGCHANGE);
+        EXPECT_EQ(FadesWhileTheTimerRuns(), expected.afterSettingChange);
+    }
+};
+
+TEST_F(PulseTimer, StopsOnceThePaintHasShownTheHighlightedPicture) {
+    // The fade rises in two ticks; the third finds the paint has shown it at 100.
+    Check(1, {{50, 100, 100}, {50, 100, 100}, {100}});
+}
+
+TEST_F(PulseTimer, StopsAfterOneTickWithAnimationsOff) {
+    Check(0, {{100}, {100}, {100}});
 }
 
 // A snapshot of w x h filled by a function of the column, as the frames would find it.
