@@ -3,6 +3,7 @@
 // TerminateProcess's code; and an idle program, which makes no system calls. The program is a
 // real device program (probe.exe) started by the device server.
 #include "automation/automation_client.h"
+#include "tests/support/context_switches.h"
 #include "tests/support/in_process_device.h"
 
 #include <ce/process.h>
@@ -14,7 +15,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -117,23 +117,6 @@ TEST_F(ProcessHandles, AreWaitedOnTogetherWithOtherObjects) {
     CloseHandle(go);
 }
 
-// The context switches of every thread of a process so far: a thread that makes a blocking
-// system call (a poll that times out, a sleep) switches out, one blocked for good does not.
-uint64_t ContextSwitches(DWORD pid) {
-    uint64_t total = 0;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-                total += std::stoull(line.substr(line.find(':') + 1));
-            }
-        }
-    }
-    return total;
-}
-
 TEST_F(ProcessHandles, AnIdleProgramMakesNoSystemCalls) {
 #if defined(__SANITIZE_THREAD__)
     // The thread sanitizer's runtime wakes a background thread of its own in every program, so
@@ -154,16 +137,10 @@ TEST_F(ProcessHandles, AnIdleProgramMakesNoSystemCalls) {
     }
     HWND window = nullptr;
     while (window == nullptr) window = FindWindowW(u"probe.Idle", nullptr);
-    // Once the start-up has settled (two readings a moment apart agree), a second passes
-    // without a single switch.
-    uint64_t before = ContextSwitches(pid);
-    for (uint64_t previous = before + 1; previous != before;) {
-        previous = before;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        before = ContextSwitches(pid);
-    }
+    // Once the start-up has settled, a second passes without a single switch.
+    const uint64_t before = handheldtest::SettledContextSwitches({static_cast<int>(pid)})[0];
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(ContextSwitches(pid), before);
+    EXPECT_EQ(handheldtest::ContextSwitches(static_cast<int>(pid)), before);
 
     ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
     EXPECT_EQ(WaitForSingleObject(process, kPatience), WAIT_OBJECT_0);
