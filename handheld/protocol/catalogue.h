@@ -144,6 +144,42 @@ struct ReplyMessage {
     int64_t result;
 };
 
+// ---- messages whose parameters point at data (client/window/carried_messages.h) -----------
+// Sent to a window of another process, the data a message points at travels in the frame and
+// the receiver's procedure runs on its own copy. What the pointer carries:
+enum Carry : uint32_t {
+    kCarryText = 0,        // lParam: text (WM_SETTEXT); data holds it without its terminator
+    kCarryTextBuffer = 1,  // lParam: a buffer of wParam characters to fill (WM_GETTEXT); no data
+    kCarryCopyData = 2,    // lParam: a COPYDATASTRUCT; lParam carries its dwData, data its bytes
+};
+// The most bytes that travel with one message either way (a WM_GETTEXT buffer holds at most
+// half as many characters).
+constexpr uint32_t kMaxCarriedBytes = 4000;
+
+// Client -> server (SendCarried; token unused) and server -> client (DeliverCarried: run the
+// procedure on a copy and answer with ReplyCarried(token) unless the token is 0).
+struct CarriedSend {
+    uint64_t token;
+    uint32_t hwnd;
+    uint32_t msg;
+    int64_t wParam;
+    int64_t lParam;  // kCarryCopyData: the dwData; otherwise unused
+    uint32_t carry;  // Carry
+    uint32_t size;   // bytes of data used
+    unsigned char data[kMaxCarriedBytes];
+};
+
+// Client -> server (ReplyCarried) and the answer to SendCarried (CarriedAnswer; token unused):
+// the procedure's result and, for kCarryTextBuffer, the text it put in the buffer (without its
+// terminator).
+struct CarriedReply {
+    uint64_t token;
+    int64_t result;
+    uint32_t error;
+    uint32_t size;
+    unsigned char data[kMaxCarriedBytes];
+};
+
 enum PostKind : uint32_t { kPosted = 0, kInput = 1 };
 // Server -> client: a posted message or an input message for the thread's queue.
 struct DeliverPost {
@@ -456,7 +492,11 @@ namespace proto {
     X(ReportExitCode, ProcessRef, ToServer, Result, Anyone)       \
     CE_PHONE_MESSAGES(X)                                          \
     X(StopReport, StopReport, ToClient, None, Anyone)             \
-    CE_STACK_MESSAGES(X)
+    CE_STACK_MESSAGES(X)                                          \
+    X(SendCarried, CarriedSend, ToServer, CarriedAnswer, Anyone)  \
+    X(DeliverCarried, CarriedSend, ToClient, None, Anyone)        \
+    X(ReplyCarried, CarriedReply, ToServer, None, Anyone)         \
+    X(CarriedAnswer, CarriedReply, ToClient, None, Anyone)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload, way, answer, sender) name,

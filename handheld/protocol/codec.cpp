@@ -35,6 +35,13 @@ bool Check(const FindWindow& p) {
 bool Check(const RegisterMessage& p) {
     return Valid(p.name);
 }
+bool Check(const CarriedSend& p) {
+    bool text = p.carry == kCarryText || p.carry == kCarryTextBuffer;
+    return p.carry <= kCarryCopyData && p.size <= kMaxCarriedBytes && (!text || p.size % 2 == 0);
+}
+bool Check(const CarriedReply& p) {
+    return p.size <= kMaxCarriedBytes && p.size % 2 == 0;  // only text comes back
+}
 bool Check(const DeliverPost& p) {
     return p.kind <= kInput;
 }

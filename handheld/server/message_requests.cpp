@@ -9,15 +9,24 @@ void OnRegisterMessage(Request<MessageId::RegisterMessage>& r) {
 
 // Answered by the router once the target's procedure has answered (or is gone).
 void OnSendMessage(Request<MessageId::SendMessage>& r) {
-    r.device.router.Send(r.connection.id(), r.seq, r.payload);
+    r.device.router.Send(r.connection.id(), r.connection.pid(), r.seq, r.payload);
+}
+
+// A send to another process with a copy of the data its pointer parameter points at.
+void OnSendCarried(Request<MessageId::SendCarried>& r) {
+    r.device.router.SendCarried(r.connection.id(), r.connection.pid(), r.seq, r.payload);
 }
 
 void OnPostMessage(Request<MessageId::PostMessage>& r) {
-    r.device.router.Post(r.payload);
+    r.device.router.Post(r.payload, r.connection.pid());
 }
 
 void OnReplyMessage(Request<MessageId::ReplyMessage>& r) {
     r.device.router.Reply(r.connection.id(), r.payload);
+}
+
+void OnReplyCarried(Request<MessageId::ReplyCarried>& r) {
+    r.device.router.ReplyCarried(r.connection.id(), r.payload);
 }
 
 // Handed on to the thread that owns the window, which repaints it.

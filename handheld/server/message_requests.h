@@ -8,8 +8,10 @@ namespace handheld {
 
 void OnRegisterMessage(Request<MessageId::RegisterMessage>& r);
 void OnSendMessage(Request<MessageId::SendMessage>& r);
+void OnSendCarried(Request<MessageId::SendCarried>& r);
 void OnPostMessage(Request<MessageId::PostMessage>& r);
 void OnReplyMessage(Request<MessageId::ReplyMessage>& r);
+void OnReplyCarried(Request<MessageId::ReplyCarried>& r);
 void OnInvalidateWindow(Request<MessageId::InvalidateWindow>& r);
 
 }  // namespace handheld

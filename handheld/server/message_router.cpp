@@ -1,31 +1,82 @@
 // MessageRouter: pending sends, posts, notices and their clean-up when connections close.
 #include "server/message_router.h"
 
+#include "protocol/pointer_parameters.h"
+
+#include <ce/controls.h>
 #include <ce/types.h>
+#include <ce/wstring.h>
 
 namespace handheld {
 
 MessageRouter::MessageRouter(WindowTable& windows, Deliver deliver)
     : windows_(windows), deliver_(std::move(deliver)) {}
 
-void MessageRouter::Send(uint32_t from, uint32_t seq, const proto::SendMessage& message) {
+void MessageRouter::Send(uint32_t from, pid_t fromPid, uint32_t seq,
+                         const proto::SendMessage& message) {
     Pending pending;
     pending.sender = from;
+    pending.senderPid = fromPid;
     pending.seq = seq;
     pending.message = message;
-    if (message.hwnd == kBroadcastHandle) {
-        pending.remaining = windows_.ZOrder();
-    } else if (const WindowRecord* w = windows_.Find(message.hwnd); w != nullptr && w->owner != 0) {
-        pending.remaining.push_back(message.hwnd);
-    } else {
-        auto result = proto::Zeroed<proto::Result>();
-        result.error = ERROR_INVALID_WINDOW_HANDLE;
-        deliver_(from, proto::Pack<proto::MessageId::Result>(seq, result));
+    Start(std::move(pending));
+}
+
+void MessageRouter::SendCarried(uint32_t from, pid_t fromPid, uint32_t seq,
+                                const proto::CarriedSend& message) {
+    if (!proto::CarryFits(message.carry, message.msg) ||
+        (message.carry == proto::kCarryTextBuffer && message.size != 0)) {
+        Refuse(from, seq, ERROR_INVALID_PARAMETER, true);
         return;
+    }
+    Pending pending;
+    pending.sender = from;
+    pending.senderPid = fromPid;
+    pending.seq = seq;
+    pending.message.hwnd = message.hwnd;
+    pending.message.msg = message.msg;
+    pending.message.wParam = message.wParam;
+    pending.message.lParam = message.lParam;
+    pending.carried = std::make_unique<proto::CarriedSend>(message);
+    Start(std::move(pending));
+}
+
+void MessageRouter::Start(Pending pending) {
+    uint32_t hwnd = pending.message.hwnd;
+    if (hwnd == kBroadcastHandle) {
+        pending.remaining = windows_.ZOrder();
+    } else if (const WindowRecord* w = windows_.Find(hwnd); w == nullptr || w->owner == 0) {
+        Refuse(pending.sender, pending.seq, ERROR_INVALID_WINDOW_HANDLE,
+               pending.carried != nullptr);
+        return;
+    } else if (!MayReceive(pending, *w)) {
+        Refuse(pending.sender, pending.seq, ERROR_INVALID_PARAMETER, false);
+        return;
+    } else {
+        pending.remaining.push_back(hwnd);
     }
     uint64_t token = nextToken_++;
     pending_.emplace(token, std::move(pending));
     Advance(token);
+}
+
+bool MessageRouter::MayReceive(const Pending& pending, const WindowRecord& window) const {
+    if (pending.carried != nullptr || window.pid == pending.senderPid) return true;
+    const proto::SendMessage& m = pending.message;
+    return !proto::PointsAtData(m.msg, m.wParam, m.lParam,
+                                ce::EqualsIgnoreCase(window.className, WC_TREEVIEW));
+}
+
+void MessageRouter::Refuse(uint32_t to, uint32_t seq, uint32_t error, bool carried) {
+    if (carried) {
+        auto answer = proto::Zeroed<proto::CarriedReply>();
+        answer.error = error;
+        deliver_(to, proto::Pack<proto::MessageId::CarriedAnswer>(seq, answer));
+        return;
+    }
+    auto result = proto::Zeroed<proto::Result>();
+    result.error = error;
+    deliver_(to, proto::Pack<proto::MessageId::Result>(seq, result));
 }
 
 void MessageRouter::Advance(uint64_t token) {
@@ -35,7 +86,14 @@ void MessageRouter::Advance(uint64_t token) {
         p.remaining.erase(p.remaining.begin());
         const WindowRecord* w = windows_.Find(hwnd);
         if (w == nullptr || w->owner == 0) continue;  // gone since the broadcast started
+        if (!MayReceive(p, *w)) continue;             // a broadcast passes it by
         p.target = w->owner;
+        if (p.carried != nullptr) {
+            p.carried->token = token;
+            p.carried->hwnd = hwnd;
+            deliver_(w->owner, proto::Pack<proto::MessageId::DeliverCarried>(0, *p.carried));
+            return;
+        }
         auto deliver = proto::Zeroed<proto::DeliverSend>();
         deliver.token = token;
         deliver.hwnd = hwnd;
@@ -51,15 +109,29 @@ void MessageRouter::Advance(uint64_t token) {
 void MessageRouter::Finish(uint64_t token) {
     auto it = pending_.find(token);
     if (it == pending_.end()) return;
-    if (it->second.sender != 0) {
+    Pending& p = it->second;
+    if (p.sender != 0 && p.carried != nullptr) {
+        auto answer = proto::Zeroed<proto::CarriedReply>();
+        if (p.answer != nullptr) answer = *p.answer;
+        answer.token = 0;
+        answer.error = 0;
+        answer.result = p.result;
+        deliver_(p.sender, proto::Pack<proto::MessageId::CarriedAnswer>(p.seq, answer));
+    } else if (p.sender != 0) {
         auto result = proto::Zeroed<proto::Result>();
-        result.value = it->second.result;
-        deliver_(it->second.sender, proto::Pack<proto::MessageId::Result>(it->second.seq, result));
+        result.value = p.result;
+        deliver_(p.sender, proto::Pack<proto::MessageId::Result>(p.seq, result));
     }
     pending_.erase(it);
 }
 
-bool MessageRouter::Post(const proto::SendMessage& message) {
+bool MessageRouter::Post(const proto::SendMessage& message, pid_t fromPid) {
+    // The receiver would read the sender's address: such a post reaches no other process.
+    auto mayReceive = [&](const WindowRecord& w) {
+        return w.pid == fromPid ||
+               !proto::PointsAtData(message.msg, message.wParam, message.lParam,
+                                    ce::EqualsIgnoreCase(w.className, WC_TREEVIEW));
+    };
     auto deliver = proto::Zeroed<proto::DeliverPost>();
     deliver.msg = message.msg;
     deliver.wParam = message.wParam;
@@ -68,7 +140,7 @@ bool MessageRouter::Post(const proto::SendMessage& message) {
     if (message.hwnd == kBroadcastHandle) {
         for (uint32_t hwnd : windows_.ZOrder()) {
             const WindowRecord* w = windows_.Find(hwnd);
-            if (w == nullptr || w->owner == 0) continue;
+            if (w == nullptr || w->owner == 0 || !mayReceive(*w)) continue;
             deliver.hwnd = hwnd;
             deliver_(w->owner, proto::Pack<proto::MessageId::DeliverPost>(0, deliver));
         }
@@ -76,6 +148,7 @@ bool MessageRouter::Post(const proto::SendMessage& message) {
     }
     const WindowRecord* w = windows_.Find(message.hwnd);
     if (w == nullptr || w->owner == 0) return false;
+    if (!mayReceive(*w)) return false;
     deliver.hwnd = message.hwnd;
     deliver_(w->owner, proto::Pack<proto::MessageId::DeliverPost>(0, deliver));
     return true;
@@ -112,6 +185,28 @@ void MessageRouter::Reply(uint32_t from, const proto::ReplyMessage& reply) {
     // Only the thread the send was handed to may answer it.
     if (it == pending_.end() || it->second.target != from) return;
     it->second.result = reply.result;
+    it->second.answer.reset();
+    Advance(reply.token);
+}
+
+void MessageRouter::ReplyCarried(uint32_t from, const proto::CarriedReply& reply) {
+    auto it = pending_.find(reply.token);
+    if (it == pending_.end() || it->second.target != from) return;
+    Pending& p = it->second;
+    // Text comes back only into a WM_GETTEXT buffer, and never more than it holds: an answer
+    // that brings more counts as no answer.
+    uint32_t room = 0;
+    if (p.carried != nullptr && p.carried->carry == proto::kCarryTextBuffer) {
+        uint32_t chars = proto::CarriedBufferChars(p.carried->wParam);
+        room = chars == 0 ? 0 : (chars - 1) * sizeof(char16_t);
+    }
+    if (reply.size > room) {
+        p.result = 0;
+        p.answer.reset();
+    } else {
+        p.result = reply.result;
+        p.answer = std::make_unique<proto::CarriedReply>(reply);
+    }
     Advance(reply.token);
 }
 
@@ -126,6 +221,7 @@ void MessageRouter::ConnectionClosed(uint32_t connection) {
         auto it = pending_.find(token);
         if (it == pending_.end()) continue;
         it->second.result = 0;
+        it->second.answer.reset();
         it->second.target = 0;
         Advance(token);
     }

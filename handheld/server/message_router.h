@@ -1,13 +1,18 @@
 // Routing of sent, posted and broadcast messages between connections. A send is held here
 // until the target thread answers; when the target's connection closes first, the sender gets
-// 0. A broadcast send goes to each top-level window in turn.
+// 0. A broadcast send goes to each top-level window in turn. A message whose parameters point at
+// the sender's data never reaches another process as it is: it is refused (a send) or dropped (a
+// post), unless it is a carried send, which travels with a copy of the data.
 #pragma once
 
 #include "server/deliver.h"
 #include "server/window_table.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace handheld {
@@ -16,12 +21,17 @@ class MessageRouter {
   public:
     MessageRouter(WindowTable& windows, Deliver deliver);
 
-    void Send(uint32_t from, uint32_t seq, const proto::SendMessage& message);
-    // False when the window does not exist (nothing is queued).
-    bool Post(const proto::SendMessage& message);
+    // fromPid: the sending process, which alone may receive its own pointers.
+    void Send(uint32_t from, pid_t fromPid, uint32_t seq, const proto::SendMessage& message);
+    // A send with the data its pointer parameter points at; answered by a CarriedAnswer.
+    void SendCarried(uint32_t from, pid_t fromPid, uint32_t seq, const proto::CarriedSend& message);
+    // False when the window does not exist (nothing is queued). A post from another process
+    // (fromPid 0: the server's own) that points at data is dropped.
+    bool Post(const proto::SendMessage& message, pid_t fromPid = 0);
     // A notice: the owner's procedure runs, nobody waits for the result.
     void Notify(uint32_t hwnd, uint32_t msg, int64_t wParam, int64_t lParam);
     void Reply(uint32_t from, const proto::ReplyMessage& reply);
+    void ReplyCarried(uint32_t from, const proto::CarriedReply& reply);
     void PostInput(uint32_t hwnd, uint32_t msg, int64_t wParam, int64_t lParam, int32_t x,
                    int32_t y);
     void ConnectionClosed(uint32_t connection);
@@ -30,16 +40,26 @@ class MessageRouter {
   private:
     struct Pending {
         uint32_t sender = 0;  // 0 once the sender is gone
+        pid_t senderPid = 0;
         uint32_t seq = 0;
         uint32_t target = 0;  // connection now handling it
         proto::SendMessage message{};
         std::vector<uint32_t> remaining;  // broadcast windows still to visit
         int64_t result = 0;
+        // A carried send: the message with its data, and the data of the last answer.
+        std::unique_ptr<proto::CarriedSend> carried;
+        std::unique_ptr<proto::CarriedReply> answer;
     };
 
+    // Queues a send to one window or to every top-level window, or refuses it at once.
+    void Start(Pending pending);
+    // Whether the window may be handed the pending message: not when it lives in another
+    // process and the message points at the sender's data.
+    bool MayReceive(const Pending& pending, const WindowRecord& window) const;
     // Delivers the next step of a send, or answers the sender when none is left.
     void Advance(uint64_t token);
     void Finish(uint64_t token);
+    void Refuse(uint32_t to, uint32_t seq, uint32_t error, bool carried);
 
     WindowTable& windows_;
     Deliver deliver_;

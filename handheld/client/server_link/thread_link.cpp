@@ -3,6 +3,7 @@
 
 #include "device/device_internal.h"
 #include "protocol/transport.h"
+#include "window/carried_messages.h"
 
 #include <ce/handheld.h>
 #include <ce/wstring.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -233,6 +235,17 @@ void ThreadLink::Process(const proto::Frame& frame) {
                 reply.result = result;
                 Tell<proto::MessageId::ReplyMessage>(reply);
             }
+            return;
+        }
+        case proto::MessageId::DeliverCarried: {
+            // The reply holds a whole buffer of text: it lives on the heap, not the stack of a
+            // procedure that may nest further sends.
+            auto reply =
+                std::make_unique<proto::CarriedReply>(proto::Zeroed<proto::CarriedReply>());
+            const auto& send = frame.As<proto::CarriedSend>();
+            reply->token = send.token;
+            reply->result = RunCarried(send, *reply);
+            if (send.token != 0) Tell<proto::MessageId::ReplyCarried>(*reply);
             return;
         }
         case proto::MessageId::DeliverPost: {

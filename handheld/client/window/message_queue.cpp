@@ -1,7 +1,9 @@
 // Messages: sending, posting and broadcasting, the thread's queue and its retrieval order
 // (sent, posted, input, WM_QUIT, WM_PAINT, WM_TIMER), translation and dispatch.
 #include "device/device_internal.h"
+#include "protocol/pointer_parameters.h"
 #include "server_link/thread_link.h"
+#include "window/carried_messages.h"
 #include "window/owned_surfaces.h"
 #include "window/paint.h"
 #include "window/timers.h"
@@ -101,11 +103,15 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     // A window of this thread: its procedure is called directly.
-    if (auto w = FindWindow(handle); w && w->tid == CurrentThreadId()) {
+    auto local = FindWindow(handle);
+    if (local && local->tid == CurrentThreadId()) {
         return DeliverToLocal(hwnd, msg, wParam, lParam);
     }
     ThreadLink* link = ThreadLink::Get();
     if (link == nullptr) return 0;
+    // Another process's window gets a copy of what the parameters point at; another thread of
+    // this process shares the memory, and the pointers.
+    if (!local && IsCarried(msg)) return SendCarried(*link, handle, msg, wParam, lParam);
     auto request = proto::Zeroed<proto::SendMessage>();
     request.hwnd = handle;
     request.msg = msg;
@@ -123,9 +129,16 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (auto w = FindWindow(handle); w && w->tid == CurrentThreadId()) {
+    auto local = FindWindow(handle);
+    if (local && local->tid == CurrentThreadId()) {
         Queue().posted.push_back(MSG{hwnd, msg, wParam, lParam, 0, POINT{}});
         return TRUE;
+    }
+    // A post is not waited for: the data its pointers point at could be gone before another
+    // process read a copy of it.
+    if (!local && proto::PointsAtData(msg, wParam, lParam, false)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
     }
     ThreadLink* link = ThreadLink::Get();
     if (link == nullptr) return FALSE;

@@ -25,8 +25,10 @@ typedef intptr_t LRESULT;
 typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;
 typedef uintptr_t DWORD_PTR;
+typedef uintptr_t ULONG_PTR;
 typedef int32_t HRESULT;
 typedef void* LPVOID;
+typedef void* PVOID;
 typedef const void* LPCVOID;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
@@ -175,6 +177,7 @@ typedef SYSTEMTIME* LPSYSTEMTIME;
 #define ERROR_KEY_DELETED 1018L
 #define ERROR_SERVICE_NOT_ACTIVE 1062L
 #define ERROR_SHUTDOWN_IN_PROGRESS 1115L
+#define ERROR_MESSAGE_SYNC_ONLY 1159L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
 #define ERROR_CLASS_DOES_NOT_EXIST 1411L

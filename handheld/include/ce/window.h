@@ -81,6 +81,7 @@ extern "C" {
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETTINGCHANGE 0x001A
 #define WM_CANCELMODE 0x001F
+#define WM_COPYDATA 0x004A
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
 #define WM_KEYDOWN 0x0100
@@ -166,6 +167,17 @@ struct CREATESTRUCTW {
 typedef CREATESTRUCTW CREATESTRUCT;
 typedef CREATESTRUCTW* LPCREATESTRUCTW;
 typedef CREATESTRUCTW* LPCREATESTRUCT;
+
+// WM_COPYDATA's lParam (wParam: the sending window). Sent to a window of another process, the
+// receiver's procedure gets a copy of the cbData bytes (lpData NULL when cbData is 0), valid
+// until it returns; at most 4000 bytes travel between processes (more: the send fails with
+// ERROR_INVALID_PARAMETER).
+struct COPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    PVOID lpData;
+};
+typedef COPYDATASTRUCT* PCOPYDATASTRUCT;
 
 struct MSG {
     HWND hwnd;

@@ -75,6 +75,15 @@ std::vector<BadFrame> BadFrames() {
     tooMany.count = proto::kMaxWaitObjects + 1;
     auto name = proto::Zeroed<proto::EventCreate>();
     name.name.length = 257;
+    auto carriedTooMuch = proto::Zeroed<proto::CarriedSend>();
+    carriedTooMuch.carry = proto::kCarryCopyData;
+    carriedTooMuch.size = proto::kMaxCarriedBytes + 1;
+    auto carriedHalfUnit = proto::Zeroed<proto::CarriedSend>();  // text of 2.5 units
+    carriedHalfUnit.size = 5;
+    auto carriedUnknown = proto::Zeroed<proto::CarriedSend>();
+    carriedUnknown.carry = proto::kCarryCopyData + 1;
+    auto repliedTooMuch = proto::Zeroed<proto::CarriedReply>();
+    repliedTooMuch.size = proto::kMaxCarriedBytes + 2;
     return {
         {"empty", {}, DecodeError::kTooShort},
         {"shorter than a header", {1, 0, 0, 0, 0}, DecodeError::kTooShort},
@@ -96,6 +105,14 @@ std::vector<BadFrame> BadFrames() {
         {"wait for nothing", Frame(MessageId::EventWait, noWait), DecodeError::kBadField},
         {"wait for too many", Frame(MessageId::EventWait, tooMany), DecodeError::kBadField},
         {"event name too long", Frame(MessageId::EventCreate, name), DecodeError::kBadField},
+        {"carried data past its field", Frame(MessageId::SendCarried, carriedTooMuch),
+         DecodeError::kBadField},
+        {"carried text of half a unit", Frame(MessageId::SendCarried, carriedHalfUnit),
+         DecodeError::kBadField},
+        {"carried data of no known kind", Frame(MessageId::SendCarried, carriedUnknown),
+         DecodeError::kBadField},
+        {"an answer past its field", Frame(MessageId::ReplyCarried, repliedTooMuch),
+         DecodeError::kBadField},
     };
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -145,6 +147,67 @@ TEST_F(ServerRobustness, ForeignWindowsCannotBeDestroyedOrClaimed) {
     EXPECT_EQ(result.error, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
     other.Close();
     EXPECT_TRUE(IsWindow(mine));
+}
+
+// A raw client owns a window that a libce thread asks for its text. The answer may never
+// bring back more than the sender's buffer holds, and data of a message it does not belong to
+// never reaches a window.
+TEST_F(ServerRobustness, CarriedDataIsCheckedAgainstWhatWasAsked) {
+    proto::RawPeer owner(device_.root());
+    ASSERT_TRUE(owner.ok());
+    auto create = proto::Zeroed<proto::CreateWindow>();
+    proto::SetText(create.className, u"Raw");
+    proto::Result created{};
+    ASSERT_TRUE(owner.Request<MessageId::CreateWindow>(create, created));
+    HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(created.value));
+
+    struct Case {
+        const char* name;
+        std::u16string answered;  // the text the owner sends back
+        LRESULT expected;
+        std::u16string expectedText;
+    };
+    const Case cases[] = {
+        {"as much as the buffer holds", u"abc", 3, u"abc"},
+        {"more than the buffer holds", u"abcdefghij", 0, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WCHAR buffer[8];
+        std::fill(std::begin(buffer), std::end(buffer), WCHAR{0xFFFF});
+        std::atomic<LRESULT> result{-1};
+        std::thread sender([&] {
+            result = SendMessageW(target, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(buffer));
+        });
+        proto::Frame frame;
+        ASSERT_TRUE(owner.Receive(frame));
+        ASSERT_EQ(frame.Id(), MessageId::DeliverCarried);
+        const auto& asked = frame.As<proto::CarriedSend>();
+        EXPECT_EQ(asked.carry, static_cast<uint32_t>(proto::kCarryTextBuffer));
+        EXPECT_EQ(asked.wParam, 4);
+        auto reply = proto::Zeroed<proto::CarriedReply>();
+        reply.token = asked.token;
+        reply.result = static_cast<int64_t>(c.answered.size());
+        reply.size = static_cast<uint32_t>(c.answered.size() * sizeof(char16_t));
+        std::memcpy(reply.data, c.answered.data(), reply.size);
+        ASSERT_TRUE(owner.Send<MessageId::ReplyCarried>(reply));
+        sender.join();
+        EXPECT_EQ(result.load(), c.expected);
+        EXPECT_EQ(std::u16string(buffer), c.expectedText);
+        EXPECT_EQ(buffer[4], WCHAR{0xFFFF});
+    }
+
+    proto::RawPeer sender(device_.root());
+    ASSERT_TRUE(sender.ok());
+    auto mismatched = proto::Zeroed<proto::CarriedSend>();
+    mismatched.hwnd = static_cast<uint32_t>(created.value);
+    mismatched.msg = WM_NOTIFY;  // a header would be read from a copy of text
+    mismatched.carry = proto::kCarryText;
+    mismatched.size = 2;
+    proto::CarriedReply refused{};
+    ASSERT_TRUE(sender.Request<MessageId::SendCarried>(mismatched, refused));
+    EXPECT_EQ(refused.error, static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+    ExpectServing();
 }
 
 }  // namespace

@@ -5,10 +5,19 @@
 //                NAME, one in a wait on NAME alone, the main thread with a hidden window of
 //                class "probe.Idle" (and a timer an hour away) in GetMessageW; WM_CLOSE ends
 //                it with 0
+//   text         keeps a text of its own in a window of class "probe.Text": WM_SETTEXT,
+//                WM_GETTEXT and WM_GETTEXTLENGTH as an edit field answers them; WM_COPYDATA
+//                is sent straight back to the window in wParam (the count of bytes received is
+//                the answer, -1 for bytes missing or a pointer to no bytes); WM_NOTIFY,
+//                EM_GETSEL and WM_SETTINGCHANGE follow their pointers, and WM_APP answers how
+//                many of those arrived; beside it a top-level tree view titled "probe.Tree";
+//                WM_CLOSE ends it with 0
+#include <ce/controls.h>
 #include <ce/threads.h>
 #include <ce/window.h>
 #include <ce/wstring.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -71,6 +80,68 @@ int Idle(const std::u16string& name) {
     return 0;
 }
 
+std::u16string g_text;
+int g_pointerMessages = 0;
+
+LRESULT CALLBACK TextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_SETTEXT:
+            g_text = reinterpret_cast<LPCWSTR>(lParam);
+            return TRUE;
+        case WM_GETTEXT: {
+            if (wParam <= 0) return 0;
+            size_t n = std::min(g_text.size(), static_cast<size_t>(wParam) - 1);
+            g_text.copy(reinterpret_cast<LPWSTR>(lParam), n);
+            reinterpret_cast<LPWSTR>(lParam)[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(g_text.size());
+        case WM_COPYDATA: {
+            auto* copy = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+            if (copy == nullptr || (copy->cbData == 0) != (copy->lpData == nullptr)) return -1;
+            SendMessageW(reinterpret_cast<HWND>(wParam), WM_COPYDATA,
+                         reinterpret_cast<WPARAM>(hwnd), lParam);
+            return static_cast<LRESULT>(copy->cbData);
+        }
+        case WM_NOTIFY:
+            ++g_pointerMessages;
+            return static_cast<LRESULT>(reinterpret_cast<const NMHDR*>(lParam)->code);
+        case EM_GETSEL:
+            ++g_pointerMessages;
+            if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = 0;
+            if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = 0;
+            return 0;
+        case WM_SETTINGCHANGE:
+            ++g_pointerMessages;
+            return lParam == 0 ? 0 : reinterpret_cast<LPCWSTR>(lParam)[0];
+        case WM_APP:
+            return g_pointerMessages;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+int Text() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = TextProc;
+    wc.lpszClassName = u"probe.Text";
+    RegisterClassW(&wc);
+    HWND window =
+        CreateWindowExW(0, u"probe.Text", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr) return 4;
+    if (CreateWindowExW(0, WC_TREEVIEW, u"probe.Tree", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                        nullptr) == nullptr) {
+        return 5;
+    }
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
@@ -82,5 +153,6 @@ extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
         return Number(words[2]);
     }
     if (words.size() == 2 && words[0] == u"idle") return Idle(words[1]);
+    if (words.size() == 1 && words[0] == u"text") return Text();
     return 1;
 }
