@@ -19,6 +19,15 @@ namespace {
 
 using proto::MessageId;
 
+// A window of class "Raw" owned by the raw client, or NULL.
+HWND RawWindow(proto::RawPeer& owner) {
+    auto create = proto::Zeroed<proto::CreateWindow>();
+    proto::SetText(create.className, u"Raw");
+    proto::Result created{};
+    if (!owner.Request<MessageId::CreateWindow>(create, created)) return nullptr;
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(created.value));
+}
+
 class ServerRobustness : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(device_.ok()) << device_.error(); }
@@ -79,11 +88,7 @@ TEST_F(ServerRobustness, BadFramesDropOnlyTheirConnection) {
 TEST_F(ServerRobustness, TargetVanishingDuringASendGivesZero) {
     proto::RawPeer owner(device_.root());
     ASSERT_TRUE(owner.ok());
-    auto create = proto::Zeroed<proto::CreateWindow>();
-    proto::SetText(create.className, u"Raw");
-    proto::Result created{};
-    ASSERT_TRUE(owner.Request<MessageId::CreateWindow>(create, created));
-    HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(created.value));
+    HWND target = RawWindow(owner);
     ASSERT_NE(target, nullptr);
 
     std::atomic<LRESULT> result{-1};
@@ -155,11 +160,8 @@ TEST_F(ServerRobustness, ForeignWindowsCannotBeDestroyedOrClaimed) {
 TEST_F(ServerRobustness, CarriedDataIsCheckedAgainstWhatWasAsked) {
     proto::RawPeer owner(device_.root());
     ASSERT_TRUE(owner.ok());
-    auto create = proto::Zeroed<proto::CreateWindow>();
-    proto::SetText(create.className, u"Raw");
-    proto::Result created{};
-    ASSERT_TRUE(owner.Request<MessageId::CreateWindow>(create, created));
-    HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(created.value));
+    HWND target = RawWindow(owner);
+    ASSERT_NE(target, nullptr);
 
     struct Case {
         const char* name;
@@ -200,7 +202,7 @@ TEST_F(ServerRobustness, CarriedDataIsCheckedAgainstWhatWasAsked) {
     proto::RawPeer sender(device_.root());
     ASSERT_TRUE(sender.ok());
     auto mismatched = proto::Zeroed<proto::CarriedSend>();
-    mismatched.hwnd = static_cast<uint32_t>(created.value);
+    mismatched.hwnd = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target));
     mismatched.msg = WM_NOTIFY;  // a header would be read from a copy of text
     mismatched.carry = proto::kCarryText;
     mismatched.size = 2;

@@ -43,6 +43,15 @@ int Number(const std::u16string& text) {
     return static_cast<int>(std::strtol(ce::ToUtf8(text).c_str(), nullptr, 10));
 }
 
+// A hidden top-level window of a class of its own.
+HWND MakeWindow(const WCHAR* className, WNDPROC proc) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, className, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+}
+
 HANDLE g_named = nullptr;
 HANDLE g_own = nullptr;
 
@@ -66,12 +75,7 @@ int Idle(const std::u16string& name) {
     if (g_named == nullptr || g_own == nullptr) return 3;
     CreateThread(nullptr, 0, WaitMixed, nullptr, 0, nullptr);
     CreateThread(nullptr, 0, WaitNamed, nullptr, 0, nullptr);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = IdleProc;
-    wc.lpszClassName = u"probe.Idle";
-    RegisterClassW(&wc);
-    HWND window =
-        CreateWindowExW(0, u"probe.Idle", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND window = MakeWindow(u"probe.Idle", IdleProc);
     if (window == nullptr) return 4;
     // A timer far away, as programs keep: the loop sleeps until it is due.
     SetTimer(window, 1, 3600 * 1000, nullptr);
@@ -126,13 +130,7 @@ LRESULT CALLBACK TextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int Text() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = TextProc;
-    wc.lpszClassName = u"probe.Text";
-    RegisterClassW(&wc);
-    HWND window =
-        CreateWindowExW(0, u"probe.Text", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    if (window == nullptr) return 4;
+    if (MakeWindow(u"probe.Text", TextProc) == nullptr) return 4;
     if (CreateWindowExW(0, WC_TREEVIEW, u"probe.Tree", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                         nullptr) == nullptr) {
         return 5;
