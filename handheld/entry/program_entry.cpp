@@ -1,8 +1,9 @@
 // The program entry of every device program: main() calls the program's WinMain with the
-// program's instance, the arguments joined into one UTF-16 command line, and SW_SHOW, and
-// reports what it returned to the device server before the process ends.
+// program's instance, the arguments joined into one UTF-16 command line, and SW_SHOW, reports
+// what it returned to the device server and ends the process with it, other threads and all.
 #include <ce/handheld.h>
 #include <ce/module.h>
+#include <ce/threads.h>
 #include <ce/wstring.h>
 
 #include <string>
@@ -33,5 +34,9 @@ int main(int argc, char** argv) {
     ce::EndWithTheServer();
     int code = WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), kShow);
     ce::ReportExitCode(code);
-    return code;
+    // As on the handheld, the program's end is WinMain's return, whatever its other threads are
+    // doing. Returning from main would tear down the static storage of the program, of its
+    // libraries and of libce while those threads may still use it (a thread still in a wait, or
+    // one ending its windows); ExitProcess ends them all at once without that.
+    ExitProcess(static_cast<UINT>(code));
 }

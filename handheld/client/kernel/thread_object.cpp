@@ -17,6 +17,18 @@
 
 #include <ce/module.h>
 
+// GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define CE_LEAK_CHECK_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CE_LEAK_CHECK_AT_EXIT 1
+#endif
+#endif
+#ifdef CE_LEAK_CHECK_AT_EXIT
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ce::kernel {
 namespace {
 
@@ -121,6 +133,11 @@ extern "C" HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUT
 
 extern "C" void ExitProcess(UINT exitCode) {
     std::fflush(nullptr);
+#ifdef CE_LEAK_CHECK_AT_EXIT
+    // The leak check of the address sanitizer runs at a normal exit only; an end without one
+    // keeps it.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(static_cast<int>(exitCode));
 }
 

@@ -14,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,6 +119,60 @@ TEST_F(ProcessHandles, AreWaitedOnTogetherWithOtherObjects) {
     CloseHandle(opened);
     CloseHandle(local);
     CloseHandle(go);
+}
+
+// The sanitizers of the asan and tsan builds report into files <prefix>.<pid> in the device's
+// root for the programs started while this lives (a program's standard error is the test's own).
+class SanitizerReports {
+  public:
+    explicit SanitizerReports(const std::string& root) : prefix_(root + "/sanitizer") {
+        for (const char* name : kOptions) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+            const std::string before = old != nullptr && *old != 0 ? std::string(old) + ":" : "";
+            setenv(name, (before + "log_path=" + prefix_).c_str(), 1);
+        }
+    }
+    ~SanitizerReports() {
+        for (size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i]) {
+                setenv(kOptions[i], saved_[i]->c_str(), 1);
+            } else {
+                unsetenv(kOptions[i]);
+            }
+        }
+    }
+    // The summary line of every report written so far ("SUMMARY: ThreadSanitizer: data race
+    // ..."), one a line.
+    std::string Summaries() const {
+        std::string summaries;
+        for (const auto& entry : fs::directory_iterator(fs::path(prefix_).parent_path())) {
+            if (entry.path().filename().string().rfind("sanitizer.", 0) != 0) continue;
+            std::ifstream file(entry.path());
+            for (std::string line; std::getline(file, line);) {
+                if (line.rfind("SUMMARY:", 0) == 0) summaries += line + "\n";
+            }
+        }
+        return summaries;
+    }
+
+  private:
+    static constexpr const char* kOptions[] = {"ASAN_OPTIONS", "TSAN_OPTIONS"};
+    std::string prefix_;
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(ProcessHandles, EndWithWinMainsReturnWhileAnotherThreadIsBusy) {
+    // The other thread ends with the process; nothing of the library is torn down under it
+    // (which the sanitizers would report: a race with the static storage's destructors, or a use
+    // of it after them).
+    SanitizerReports reports(device_.root());
+    HANDLE process = Start(u"busy 6");
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, kPatience), WAIT_OBJECT_0);
+    EXPECT_EQ(ExitCode(process), 6u);
+    CloseHandle(process);
+    EXPECT_EQ(reports.Summaries(), "");
 }
 
 TEST_F(ProcessHandles, AnIdleProgramMakesNoSystemCalls) {

@@ -12,6 +12,8 @@
 //                EM_GETSEL and WM_SETTINGCHANGE follow their pointers, and WM_APP answers how
 //                many of those arrived; beside it a top-level tree view titled "probe.Tree";
 //                WM_CLOSE ends it with 0
+//   busy N       returns N while another thread is busy in the library: round after round of
+//                short waits on an event of its own and the named event "probe.busy"
 #include <ce/controls.h>
 #include <ce/threads.h>
 #include <ce/window.h>
@@ -62,6 +64,25 @@ DWORD WINAPI WaitMixed(LPVOID) {
 
 DWORD WINAPI WaitNamed(LPVOID) {
     return WaitForSingleObject(g_named, INFINITE);
+}
+
+// Each round adds the thread to the library's waiters and takes it off again.
+DWORD WINAPI WaitRounds(LPVOID started) {
+    HANDLE both[] = {g_own, g_named};
+    for (;;) {
+        WaitForMultipleObjects(2, both, FALSE, 1);
+        SetEvent(started);
+    }
+}
+
+int Busy(int code) {
+    g_named = CreateEventW(nullptr, TRUE, FALSE, u"probe.busy");
+    g_own = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (g_named == nullptr || g_own == nullptr || started == nullptr) return 3;
+    CreateThread(nullptr, 0, WaitRounds, started, 0, nullptr);
+    WaitForSingleObject(started, INFINITE);
+    return code;
 }
 
 LRESULT CALLBACK IdleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -152,5 +173,6 @@ extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     }
     if (words.size() == 2 && words[0] == u"idle") return Idle(words[1]);
     if (words.size() == 1 && words[0] == u"text") return Text();
+    if (words.size() == 2 && words[0] == u"busy") return Busy(Number(words[1]));
     return 1;
 }
