@@ -7,6 +7,8 @@
 // errors go to standard error, with a non-zero exit code.
 #pragma once
 
+#include <ce/handheld.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -62,9 +64,8 @@ std::string CommandHint(const std::string& words);
 // the device, and sets exitCode.
 bool ConnectToDevice(AutomationClient& client, int& exitCode);
 
-// A whole-word unsigned number, decimal or 0x hexadecimal, no larger than max; false for
-// anything else (a sign, a blank, a second prefix, a number past max).
-bool ParseUnsigned(const std::string& text, uint32_t max, uint32_t& value);
+// Numbers in arguments are read as the device reads them in its own files (ce/handheld.h).
+using ce::ParseUnsigned;
 
 // JSON output helpers: a quoted, escaped string.
 std::string JsonString(const std::string& text);

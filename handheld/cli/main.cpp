@@ -5,7 +5,6 @@
 
 #include <ce/handheld.h>
 
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -83,22 +82,6 @@ bool TakeFlag(CommandArgs& args, const std::string& flag) {
         }
     }
     return false;
-}
-
-bool ParseUnsigned(const std::string& text, uint32_t max, uint32_t& value) {
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    uint64_t n = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n, base);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n > max) {
-        return false;
-    }
-    value = static_cast<uint32_t>(n);
-    return true;
 }
 
 bool TakeTimeout(CommandArgs& args, int fallback, int max, int& milliseconds, std::string& error) {

@@ -5,7 +5,6 @@
 #include <ce/wstring.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 namespace ce {
@@ -79,18 +78,7 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
 }  // namespace
 
 bool ParseBluetoothClass(std::string_view text, DWORD& value) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    uint64_t n = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n > 0xFFFFFF) {
-        return false;
-    }
-    value = static_cast<DWORD>(n);
-    return true;
+    return ParseUnsigned(text, 0xFFFFFF, value);
 }
 
 bool ParseBluetoothAddress(std::string_view text, uint64_t& address) {

@@ -36,6 +36,11 @@ inline constexpr size_t kMaxBluetoothNameBytes = 248;  // as long as a Bluetooth
 inline constexpr size_t kMaxBluetoothServices = 32;    // per device
 inline constexpr size_t kMaxBluetoothDevices = 32;     // around one handheld
 
+// A whole-word unsigned number, decimal or 0x hexadecimal, no larger than max; false for
+// anything else (a sign, a blank, a second prefix, a number past max). The handheld command's
+// arguments and the device's own files write numbers so.
+bool ParseUnsigned(std::string_view text, uint32_t max, uint32_t& value);
+
 // A device address as text: exactly 12 hexadecimal digits of either case.
 bool ParseBluetoothAddress(std::string_view text, uint64_t& address);
 // 12 upper-case hexadecimal digits, most significant first.
