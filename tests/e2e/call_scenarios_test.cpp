@@ -1,7 +1,8 @@
 // Call automation on a real device: with stereo on, an incoming call is rejected and answered
 // by SMS, or answered with the speakerphone switched on and stereo brought back after the call;
 // the phone's outbox, the sounds played, the speakerphone, the ring tone and the stack's links
-// read back through `handheld`. The settings are those of "config.dat" as `main` saves them.
+// read back through `handheld`. The settings are switched with taps on `main`'s Settings group,
+// or written to "config.dat" as `main` saves them.
 #include "monitor_scenario.h"
 
 namespace {
@@ -23,6 +24,12 @@ class CallScenario : public MonitorScenario {
         std::u16string text(reply);
         std::copy(text.begin(), text.end(), settings.SettingText[Autosms]);
         WriteSettings(settings);
+    }
+    // Taps the item of setting n in the open Settings group and answers the box that explains
+    // it (the Notifications setting is on).
+    void TapSetting(int n) {
+        TapItem(n);
+        AnswerMessageBox();
     }
     std::string RingToneValue(const char* value) {
         return JsonText(Run({"reg", "get", kRingToneKey, value}).out, "value");
@@ -56,11 +63,31 @@ TEST_F(CallScenario, IncomingCallIsRejectedAndAnsweredBySms) {
     SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
     RunOk({"reg", "set", kRingToneKey, "Sound", "sz", kRingTone});
-    UseSettings({Autoreject, Autosms, Notifications}, u"In a meeting, call you later");
     ASSERT_NO_FATAL_FAILURE(SwitchStereoOn());
+    // From the headset's group back to the top and into Settings (Notifications is on by
+    // default): the ring tone silenced during calls, calls rejected, the reply typed.
+    RunOk({"key", "F1"});  // Back
+    Tap(CentreX(Cell(grid_, kSettingsGroup)), CentreY(Cell(grid_, kSettingsGroup)));
+    TapSetting(RingTone);
+    TapSetting(Autoreject);
+    TapSetting(Autosms);
+    WaitForTitle(kTextPageTitle);
+    RunOk({"type", kReply});
+    RunOk({"key", "F1"});  // OK
+    EXPECT_EQ(AnswerMessageBox(), kReply);
+    // The monitor has taken the settings up once its menu shows them.
+    const ShellDocument menu = MenuWhen([](const ShellDocument& d) {
+        const ShellItem* items = d.groups[kSettingsGroup].items;
+        return items[RingTone].state == 0 && items[Autoreject].state == 1 &&
+               items[Autosms].state == 1;
+    });
+    ASSERT_EQ(menu.groups[kSettingsGroup].items[Autosms].state, 1) << "the settings never came";
     const size_t soundsBefore = SoundsPlayed().size();
 
     RunOk({"phone", "incoming", kCaller});
+    // No ring tone while the monitor rejects the call and sends the reply (half a second).
+    EXPECT_TRUE(Eventually([&] { return RingToneValue("Sound") == "*none*"; }))
+        << RingToneValue("Sound");
     EXPECT_TRUE(Eventually([&] {
         const std::string outbox = Run({"phone", "outbox"}).out;
         return outbox.find(kCaller) != std::string::npos &&

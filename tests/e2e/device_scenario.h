@@ -35,6 +35,8 @@ using handheldtest::Result;
 inline constexpr uint32_t kDesktopColour = 0xC0C0C0;
 // The background of the platform's soft-key bars.
 inline constexpr uint32_t kSoftKeyBarColour = 0x103080;
+// The title of `main`'s page for a line of text (the SMS reply, a program path).
+inline constexpr const char* kTextPageTitle = "TextInput";
 // Programs start slowly under the sanitizers on a busy machine.
 inline constexpr const char* kPatience = "30000";
 

@@ -16,7 +16,6 @@ constexpr int kTreeRow = 22 + 2;  // a row of the browser's tree: its 22-pixel p
 constexpr int kTreeIndent = 16;   // one level of the tree
 constexpr int kTreePicture = 22;
 
-constexpr const char* kTextPageTitle = "TextInput";
 constexpr const char* kBrowserTitle = "Add Shortcut or Program";
 
 class MainPages : public DeviceScenario, public ::testing::WithParamInterface<const char*> {

@@ -11,7 +11,8 @@ inline constexpr const char* kStereo = "00A0C61E2F3B";
 inline constexpr const char* kDuo = "001122334455";
 inline constexpr const char* kMonitorClass = "Sonvane.monitorWND";
 inline constexpr const char* kMonitorLog = "SV_Monitor.txt";
-inline constexpr int kDeviceGroup = 3;  // after the three fixed groups
+inline constexpr int kSettingsGroup = 1;  // item n switches setting n
+inline constexpr int kDeviceGroup = 3;    // after the three fixed groups
 
 // How long a test waits for a change to reach the menu: patience for a loaded machine and the
 // sanitizers, not a speed goal (the time taken is recorded as pairing_to_menu_ms).
