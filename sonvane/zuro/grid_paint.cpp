@@ -92,6 +92,22 @@ void BlitPair(HDC dc, HDC pictureDC, int pair, int x, int y, int P) {
     MaskedBlit(dc, x, y, P, P, pictureDC, pictureDC, 2 * pair * P, 0, (2 * pair + 1) * P, 0, P, P);
 }
 
+// The picture of the cell at pos with its group (top level) or item (inside a group); null
+// for a cell that draws none.
+HBITMAP CellPicture(int pos, const ShellGroup*& group, const ShellItem*& item) {
+    const GridWindowState& s = g_Zuro.state;
+    group = nullptr;
+    item = nullptr;
+    if (!g_Zuro.document) return nullptr;
+    if (s.level == GRID_LEVEL_TOP) {
+        group = DocumentGroup(pos);
+    } else {
+        item = DocumentItem(s.openGroup, pos);
+    }
+    if (!group && !item) return nullptr;
+    return ArtworkPicture(group ? group->icon : item->icon);
+}
+
 void DrawCellPicture(HDC dc, int cell, int pos) {
     const GridWindowState& s = g_Zuro.state;
     if (!g_Zuro.document) return;
@@ -112,11 +128,9 @@ void DrawCellPicture(HDC dc, int cell, int pos) {
     const bool selected = pos == s.selection;
     if (selected) FillSelector(dc, rect);
 
-    const bool topLevel = s.level == GRID_LEVEL_TOP;
-    const ShellGroup* group = topLevel ? DocumentGroup(pos) : nullptr;
-    const ShellItem* item = topLevel ? nullptr : DocumentItem(s.openGroup, pos);
-    if (!group && !item) return;
-    HBITMAP picture = ArtworkPicture(group ? group->icon : item->icon);
+    const ShellGroup* group = nullptr;
+    const ShellItem* item = nullptr;
+    HBITMAP picture = CellPicture(pos, group, item);
     if (!picture) return;
 
     HDC pictureDC = CreateCompatibleDC(dc);
@@ -253,6 +267,12 @@ void PaintGridWindow(HWND window) {
         }
     }
     EndPaint(window, &ps);
+}
+
+bool CellShowsPicture(int pos) {
+    const ShellGroup* group = nullptr;
+    const ShellItem* item = nullptr;
+    return CellPicture(pos, group, item) != nullptr;
 }
 
 void ReleasePaintBuffers() {

@@ -16,5 +16,8 @@ void RenderGrid(HDC dc, int w, int h, const RECT* area);
 // Draws the background alone over the whole w x h area of dc.
 void DrawBackground(HDC dc, int w, int h);
 
+// Whether the cell at pos (numbered as the selection) draws a picture.
+bool CellShowsPicture(int pos);
+
 // Frees the back buffer and the cached background.
 void ReleasePaintBuffers();

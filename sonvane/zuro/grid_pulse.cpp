@@ -2,6 +2,7 @@
 #include "grid_pulse.h"
 
 #include "grid_layout.h"
+#include "grid_paint.h"
 #include "grid_theme.h"
 #include "zuro_state.h"
 
@@ -46,5 +47,7 @@ bool PulseTick() {
     } else if (g_Pulse.pulseDirection < 0 && g_Pulse.fade == 0) {
         g_Pulse.pulseDirection = 1;
     }
-    return true;
+    // A cell without a picture never ends the pulse (only a picture drawn at 100 does), and
+    // nothing of it shows there: the timer rests until the selection or the document changes.
+    return CellShowsPicture(state.selection);
 }

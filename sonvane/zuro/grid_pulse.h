@@ -18,8 +18,9 @@ struct PulseState {
 
 extern PulseState g_Pulse;
 
-// The WM_TIMER step; false once the pulse rests, when later ticks would change nothing until
-// the selection or the theme changes (the window then stops the timer).
+// The WM_TIMER step; false once the pulse rests, when later ticks would change nothing that
+// shows until the selection, the document or the theme changes (the window then stops the
+// timer).
 bool PulseTick();
 // A new selection starts the fade again from 0, with the timer.
 void RestartPulse();

@@ -28,25 +28,39 @@ std::map<std::string, int> ProgramIds(const std::string& listing) {
     return ids;
 }
 
-class IdleDevice : public DeviceScenario {};
+class IdleDevice : public DeviceScenario {
+  protected:
+    // `main` started with the grid's animations as given; then main and the monitor sleep.
+    void ExpectNoWakeUps(int animations) {
+        ASSERT_NO_FATAL_FAILURE(StartDevice());
+        RunOk({"reg", "set", "HKLM\\Software\\Kavrel\\Sonvane", "Animations", "dword",
+               std::to_string(animations)});
+        Area grid{};
+        ASSERT_NO_FATAL_FAILURE(StartMain(grid));
+        const std::map<std::string, int> ids = ProgramIds(Run({"ps"}).out);
+        const std::vector<std::string> programs = {"\\Program Files\\Sonvane\\main.exe",
+                                                   "\\Program Files\\Sonvane\\SVMonitor.exe"};
+        std::vector<int> pids;
+        for (const std::string& program : programs) {
+            ASSERT_TRUE(ids.contains(program)) << program << " is not running";
+            pids.push_back(ids.at(program));
+        }
+        const std::vector<uint64_t> before = handheldtest::SettledContextSwitches(pids);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (size_t i = 0; i < pids.size(); ++i) {
+            EXPECT_EQ(handheldtest::ContextSwitches(pids[i]), before[i]) << programs[i];
+        }
+    }
+};
 
 TEST_F(IdleDevice, MainAndTheMonitorMakeNoWakeUps) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice());
-    Area grid{};
-    ASSERT_NO_FATAL_FAILURE(StartMain(grid));
-    const std::map<std::string, int> ids = ProgramIds(Run({"ps"}).out);
-    const std::vector<std::string> programs = {"\\Program Files\\Sonvane\\main.exe",
-                                               "\\Program Files\\Sonvane\\SVMonitor.exe"};
-    std::vector<int> pids;
-    for (const std::string& program : programs) {
-        ASSERT_TRUE(ids.contains(program)) << program << " is not running";
-        pids.push_back(ids.at(program));
-    }
-    const std::vector<uint64_t> before = handheldtest::SettledContextSwitches(pids);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    for (size_t i = 0; i < pids.size(); ++i) {
-        EXPECT_EQ(handheldtest::ContextSwitches(pids[i]), before[i]) << programs[i];
-    }
+    ExpectNoWakeUps(0);
+}
+
+// Without headsets the grid has four groups, and its centre cell, selected at the start, is
+// empty: the pulse rests there.
+TEST_F(IdleDevice, MainMakesNoWakeUpsWithTheGridsAnimationsOn) {
+    ExpectNoWakeUps(1);
 }
 
 }  // namespace

@@ -27,15 +27,15 @@ class Pulse : public ZuroTest {
         }
         return values;
     }
-    // The grid window over nine groups, each with the picture 000.gif (its normal and its
+    // The grid window over `groups` groups, each with the picture 000.gif (its normal and its
     // highlighted form differ), and the document given to it.
-    void CreateGridWithPictures() {
+    void CreateGridWithPictures(int groups = 9) {
         ASSERT_TRUE(WriteStripGif(ItemsFolder() + "/000.gif", 48,
                                   {[](int, int) -> COLORREF { return 0x000000FF; },
                                    [](int, int) -> COLORREF { return 0x00FF0000; },
                                    [](int, int) -> COLORREF { return 0x0000FF00; },
                                    [](int, int) -> COLORREF { return 0x00FF0000; }}));
-        document_ = MakeDocument(9, 0);
+        document_ = MakeDocument(groups, 0);
         for (ShellGroup& g : document_->groups) g.icon = 0;
         ASSERT_NE(CreateGrid(), nullptr);
         Zuro_CreateShell(document_.get());
@@ -120,9 +120,9 @@ struct TimerCase {
 
 class PulseTimer : public Pulse {
   protected:
-    void Check(DWORD animations, const TimerCase& expected) {
+    void Check(DWORD animations, int groups, const TimerCase& expected) {
         WriteRegistryDword(u"Animations", animations);
-        ASSERT_NO_FATAL_FAILURE(CreateGridWithPictures());
+        ASSERT_NO_FATAL_FAILURE(CreateGridWithPictures(groups));
         EXPECT_EQ(FadesWhileTheTimerRuns(), expected.atStart);
         SetNow(Now() + 100);
         Send(WM_KEYDOWN, VK_RIGHT);
@@ -134,11 +134,17 @@ class PulseTimer : public Pulse {
 
 TEST_F(PulseTimer, StopsOnceThePaintHasShownTheHighlightedPicture) {
     // The fade rises in two ticks; the third finds the paint has shown it at 100.
-    Check(1, {{50, 100, 100}, {50, 100, 100}, {100}});
+    Check(1, 9, {{50, 100, 100}, {50, 100, 100}, {100}});
 }
 
 TEST_F(PulseTimer, StopsAfterOneTickWithAnimationsOff) {
-    Check(0, {{100}, {100}, {100}});
+    Check(0, 9, {{100}, {100}, {100}});
+}
+
+TEST_F(PulseTimer, StopsAfterOneTickOnACellWithoutAPicture) {
+    // Four groups: the centre cell, and the one right of it, are empty. The fade moves a step
+    // and rests there, since no paint will ever end the pulse.
+    Check(1, 4, {{50}, {50}, {100}});
 }
 
 // A snapshot of w x h filled by a function of the column, as the frames would find it.
