@@ -193,6 +193,27 @@ struct DeliverPost {
     uint32_t unused;
 };
 
+// Client -> server: a message posted to a thread's queue (hwnd 0 when it arrives there).
+struct ThreadPost {
+    int32_t threadId;
+    uint32_t msg;
+    int64_t wParam;
+    int64_t lParam;
+};
+
+// A thread's queue holds at most this many posted messages, as the platform's does.
+constexpr size_t kPostQueueLimit = 10000;
+
+// What an answered post (PostMessageAnswered) tells besides success: the queue's state.
+enum PostAnswer : int64_t { kPostRefused = 0, kPostQueued = 1, kPostQueuedFilling = 2 };
+
+// Server -> client: the queue of the thread that owns hwnd is filling up; this client's next
+// posts to hwnd wait for the server's answer, so that a full queue is reported to the poster.
+struct QueueFilling {
+    uint32_t hwnd;
+    uint32_t unused;
+};
+
 // Server -> every client: a window no longer exists.
 struct WindowGone {
     uint32_t hwnd;
@@ -496,7 +517,10 @@ namespace proto {
     X(SendCarried, CarriedSend, ToServer, CarriedAnswer, Anyone)  \
     X(DeliverCarried, CarriedSend, ToClient, None, Anyone)        \
     X(ReplyCarried, CarriedReply, ToServer, None, Anyone)         \
-    X(CarriedAnswer, CarriedReply, ToClient, None, Anyone)
+    X(CarriedAnswer, CarriedReply, ToClient, None, Anyone)        \
+    X(PostToThread, ThreadPost, ToServer, Result, Anyone)         \
+    X(PostMessageAnswered, SendMessage, ToServer, Result, Anyone) \
+    X(QueueFilling, QueueFilling, ToClient, None, Anyone)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload, way, answer, sender) name,

@@ -43,6 +43,8 @@ class Connection {
     // Writes queued frames; false when the peer is gone.
     bool Flush();
     bool HasBacklog() const { return !outbox_.empty(); }
+    // Frames queued that the client has not taken yet (beyond what its socket holds).
+    size_t Backlog() const { return outbox_.size(); }
 
   private:
     uint32_t id_;

@@ -85,6 +85,19 @@ struct DeviceServer::State final : ServerLoop {
         return ids;
     }
 
+    uint32_t ConnectionOfThread(int threadId) const override {
+        uint32_t newest = 0;  // a thread that connected again is on its last connection
+        for (const auto& [id, c] : connections) {
+            if (c->greeted() && !c->automation() && c->threadId() == threadId) newest = id;
+        }
+        return newest;
+    }
+
+    size_t Unread(uint32_t id) const override {
+        auto it = connections.find(id);
+        return it == connections.end() ? 0 : it->second->Backlog();
+    }
+
     void WatchNewProcesses() override {
         for (int fd : parts.processes.TakeNewWatches()) {
             epoll_event ev{};

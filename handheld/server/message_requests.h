@@ -10,6 +10,8 @@ void OnRegisterMessage(Request<MessageId::RegisterMessage>& r);
 void OnSendMessage(Request<MessageId::SendMessage>& r);
 void OnSendCarried(Request<MessageId::SendCarried>& r);
 void OnPostMessage(Request<MessageId::PostMessage>& r);
+void OnPostMessageAnswered(Request<MessageId::PostMessageAnswered>& r);
+void OnPostToThread(Request<MessageId::PostToThread>& r);
 void OnReplyMessage(Request<MessageId::ReplyMessage>& r);
 void OnReplyCarried(Request<MessageId::ReplyCarried>& r);
 void OnInvalidateWindow(Request<MessageId::InvalidateWindow>& r);

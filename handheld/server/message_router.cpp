@@ -9,8 +9,8 @@
 
 namespace handheld {
 
-MessageRouter::MessageRouter(WindowTable& windows, Deliver deliver)
-    : windows_(windows), deliver_(std::move(deliver)) {}
+MessageRouter::MessageRouter(WindowTable& windows, Deliver deliver, UnreadCount unread)
+    : windows_(windows), deliver_(std::move(deliver)), unread_(std::move(unread)) {}
 
 void MessageRouter::Send(uint32_t from, pid_t fromPid, uint32_t seq,
                          const proto::SendMessage& message) {
@@ -125,7 +125,14 @@ void MessageRouter::Finish(uint64_t token) {
     pending_.erase(it);
 }
 
-bool MessageRouter::Post(const proto::SendMessage& message, pid_t fromPid) {
+PostOutcome MessageRouter::Enqueue(uint32_t connection, const proto::DeliverPost& post) {
+    size_t unread = unread_(connection);
+    if (unread >= kPostQueueLimit) return PostOutcome::kQueueFull;
+    deliver_(connection, proto::Pack<proto::MessageId::DeliverPost>(0, post));
+    return unread + 1 >= kPostQueueFilling ? PostOutcome::kQueuedFilling : PostOutcome::kQueued;
+}
+
+PostOutcome MessageRouter::Post(const proto::SendMessage& message, pid_t fromPid) {
     // The receiver would read the sender's address: such a post reaches no other process.
     auto mayReceive = [&](const WindowRecord& w) {
         return w.pid == fromPid ||
@@ -138,20 +145,30 @@ bool MessageRouter::Post(const proto::SendMessage& message, pid_t fromPid) {
     deliver.lParam = message.lParam;
     deliver.kind = proto::kPosted;
     if (message.hwnd == kBroadcastHandle) {
+        // Each window whose thread still has room gets it.
         for (uint32_t hwnd : windows_.ZOrder()) {
             const WindowRecord* w = windows_.Find(hwnd);
             if (w == nullptr || w->owner == 0 || !mayReceive(*w)) continue;
             deliver.hwnd = hwnd;
-            deliver_(w->owner, proto::Pack<proto::MessageId::DeliverPost>(0, deliver));
+            Enqueue(w->owner, deliver);
         }
-        return true;
+        return PostOutcome::kQueued;
     }
     const WindowRecord* w = windows_.Find(message.hwnd);
-    if (w == nullptr || w->owner == 0) return false;
-    if (!mayReceive(*w)) return false;
+    if (w == nullptr || w->owner == 0) return PostOutcome::kNoWindow;
+    if (!mayReceive(*w)) return PostOutcome::kPointsAtData;
     deliver.hwnd = message.hwnd;
-    deliver_(w->owner, proto::Pack<proto::MessageId::DeliverPost>(0, deliver));
-    return true;
+    return Enqueue(w->owner, deliver);
+}
+
+PostOutcome MessageRouter::PostToThread(uint32_t connection, uint32_t msg, int64_t wParam,
+                                        int64_t lParam) {
+    auto deliver = proto::Zeroed<proto::DeliverPost>();
+    deliver.msg = msg;
+    deliver.wParam = wParam;
+    deliver.lParam = lParam;
+    deliver.kind = proto::kPosted;
+    return Enqueue(connection, deliver);
 }
 
 void MessageRouter::PostInput(uint32_t hwnd, uint32_t msg, int64_t wParam, int64_t lParam,

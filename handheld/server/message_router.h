@@ -3,6 +3,7 @@
 // 0. A broadcast send goes to each top-level window in turn. A message whose parameters point at
 // the sender's data never reaches another process as it is: it is refused (a send) or dropped (a
 // post), unless it is a carried send, which travels with a copy of the data.
+// A post goes to the owner's queue unless that thread has left kPostQueueLimit frames unread.
 #pragma once
 
 #include "server/deliver.h"
@@ -17,17 +18,31 @@
 
 namespace handheld {
 
+// How many frames a connection has not read yet (held by the server for it).
+using UnreadCount = std::function<size_t(uint32_t connection)>;
+
+// A thread's queue is full when it has left kPostQueueLimit frames unread; past the lower mark
+// its posters are told it is filling. The margin is more than a poster can have on its way to
+// the server (what its socket holds), so a one-way post is not dropped for a full queue
+// unheard.
+constexpr size_t kPostQueueLimit = proto::kPostQueueLimit;
+constexpr size_t kPostQueueFilling = kPostQueueLimit - 1000;
+
+enum class PostOutcome { kQueued, kQueuedFilling, kNoWindow, kQueueFull, kPointsAtData };
+
 class MessageRouter {
   public:
-    MessageRouter(WindowTable& windows, Deliver deliver);
+    MessageRouter(WindowTable& windows, Deliver deliver, UnreadCount unread);
 
     // fromPid: the sending process, which alone may receive its own pointers.
     void Send(uint32_t from, pid_t fromPid, uint32_t seq, const proto::SendMessage& message);
     // A send with the data its pointer parameter points at; answered by a CarriedAnswer.
     void SendCarried(uint32_t from, pid_t fromPid, uint32_t seq, const proto::CarriedSend& message);
-    // False when the window does not exist (nothing is queued). A post from another process
-    // (fromPid 0: the server's own) that points at data is dropped.
-    bool Post(const proto::SendMessage& message, pid_t fromPid = 0);
+    // To the queue of the window's thread (every top-level window's for kBroadcastHandle). A
+    // post from another process (fromPid 0: the server's own) that points at data is refused.
+    PostOutcome Post(const proto::SendMessage& message, pid_t fromPid = 0);
+    // To a thread's queue (the thread's connection), with no window.
+    PostOutcome PostToThread(uint32_t connection, uint32_t msg, int64_t wParam, int64_t lParam);
     // A notice: the owner's procedure runs, nobody waits for the result.
     void Notify(uint32_t hwnd, uint32_t msg, int64_t wParam, int64_t lParam);
     void Reply(uint32_t from, const proto::ReplyMessage& reply);
@@ -60,9 +75,11 @@ class MessageRouter {
     void Advance(uint64_t token);
     void Finish(uint64_t token);
     void Refuse(uint32_t to, uint32_t seq, uint32_t error, bool carried);
+    PostOutcome Enqueue(uint32_t connection, const proto::DeliverPost& post);
 
     WindowTable& windows_;
     Deliver deliver_;
+    UnreadCount unread_;
     std::map<uint64_t, Pending> pending_;
     uint64_t nextToken_ = 1;
 };

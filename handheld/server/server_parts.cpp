@@ -10,7 +10,9 @@ ServerParts::ServerParts(ServerLoop& serverLoop, std::string deviceRoot, int wid
     : loop(serverLoop),
       root(std::move(deviceRoot)),
       windows(width, height),
-      router(windows, [this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),
+      router(
+          windows, [this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); },
+          [this](uint32_t c) { return loop.Unread(c); }),
       focus(windows, router),
       input(windows, focus, router, menuBars),
       events([this](uint32_t c, const proto::Packet& p) { loop.Deliver(c, p); }),

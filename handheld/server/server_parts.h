@@ -47,6 +47,10 @@ class ServerLoop {
     virtual void Drop(uint32_t connection) = 0;
     // The program connections (one a thread) of a process.
     virtual std::vector<uint32_t> ConnectionsOf(pid_t pid) const = 0;
+    // The program connection of a thread (by its thread id), or 0.
+    virtual uint32_t ConnectionOfThread(int threadId) const = 0;
+    // How many frames queued for a connection it has not taken yet.
+    virtual size_t Unread(uint32_t connection) const = 0;
     // Watches the programs started since the last call, to reap them when they end.
     virtual void WatchNewProcesses() = 0;
     // Composites the screen now if anything shown has changed.

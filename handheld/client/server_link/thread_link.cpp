@@ -262,9 +262,13 @@ void ThreadLink::Process(const proto::Frame& frame) {
         case proto::MessageId::WindowGone: {
             uint32_t hwnd = frame.As<proto::WindowGone>().hwnd;
             known_.erase(hwnd);
+            filling_.erase(hwnd);
             ForgetWindow(hwnd);
             return;
         }
+        case proto::MessageId::QueueFilling:
+            filling_.insert(frame.As<proto::QueueFilling>().hwnd);
+            return;
         case proto::MessageId::InvalidateWindow:
             InvalidateFromServer(frame.As<proto::InvalidateWindow>());
             return;

@@ -120,6 +120,16 @@ class ThreadLink {
     // Windows this thread knows to exist (posting to them needs no question to the server).
     bool Known(uint32_t hwnd) const { return known_.count(hwnd) != 0; }
     void Remember(uint32_t hwnd) { known_.insert(hwnd); }
+    // Windows whose thread's queue the server said is filling up: posts to them wait for the
+    // server's answer until it says there is room again.
+    bool Filling(uint32_t hwnd) const { return filling_.count(hwnd) != 0; }
+    void Filled(uint32_t hwnd, bool filling) {
+        if (filling) {
+            filling_.insert(hwnd);
+        } else {
+            filling_.erase(hwnd);
+        }
+    }
 
     ~ThreadLink();
 
@@ -149,6 +159,7 @@ class ThreadLink {
     };
     std::map<uint32_t, Kept> kept_;  // answers to outer requests
     std::unordered_set<uint32_t> known_;
+    std::unordered_set<uint32_t> filling_;
     friend struct LinkHolder;
 };
 
@@ -157,7 +168,8 @@ class ThreadLink {
 LRESULT DeliverToLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // A window of another thread asked this thread to repaint part of a window.
 void InvalidateFromServer(const proto::InvalidateWindow& request);
-// A window is gone: its queued messages and cached facts are dropped.
+// A window is gone: its queued messages (posted and input), timers and cached facts are
+// dropped.
 void ForgetWindow(uint32_t hwnd);
 
 // Makes named events of this process the device's (once a connection exists).

@@ -36,6 +36,17 @@ bool TakeFrom(std::deque<MSG>& queue, MSG& out, HWND filter, UINT low, UINT high
     return true;
 }
 
+// Into the calling thread's own queue, which holds at most proto::kPostQueueLimit messages.
+BOOL PostToOwnQueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ThreadQueue& q = Queue();
+    if (q.posted.size() >= proto::kPostQueueLimit) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    q.posted.push_back(MSG{hwnd, msg, wParam, lParam, 0, POINT{}});
+    return TRUE;
+}
+
 // One step of retrieval in the platform's order; false when nothing is ready. quit reports
 // that the message is WM_QUIT.
 bool NextReady(MSG& msg, HWND filter, UINT low, UINT high, bool remove, bool& quit) {
@@ -74,6 +85,11 @@ void ForgetWindow(uint32_t hwnd) {
     RemoveWindow(hwnd);
     DropSurface(hwnd);
     KillTimersOf(hwnd);
+    // What was queued for it goes too: nothing is retrieved with a dead handle.
+    HWND dead = ToHwnd(hwnd);
+    ThreadQueue& q = Queue();
+    std::erase_if(q.posted, [dead](const MSG& m) { return m.hwnd == dead; });
+    std::erase_if(q.input, [dead](const MSG& m) { return m.hwnd == dead; });
 }
 
 }  // namespace ce::window
@@ -124,6 +140,7 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == nullptr) return PostToOwnQueue(nullptr, msg, wParam, lParam);  // a thread message
     uint32_t handle = FromHwnd(hwnd);
     if (handle == 0) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -131,8 +148,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     auto local = FindWindow(handle);
     if (local && local->tid == CurrentThreadId()) {
-        Queue().posted.push_back(MSG{hwnd, msg, wParam, lParam, 0, POINT{}});
-        return TRUE;
+        return PostToOwnQueue(hwnd, msg, wParam, lParam);
     }
     // A post is not waited for: the data its pointers point at could be gone before another
     // process read a copy of it.
@@ -144,7 +160,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (link == nullptr) return FALSE;
     // Notices of windows that went away may be waiting: read them before trusting the cache.
     if (!link->Pump(0)) return FALSE;
-    if (handle != 0xFFFF && !link->Known(handle)) {
+    if (hwnd != HWND_BROADCAST && !link->Known(handle)) {
         if (!IsWindow(hwnd)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
@@ -156,7 +172,36 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     request.msg = msg;
     request.wParam = wParam;
     request.lParam = lParam;
-    return link->Tell<MessageId::PostMessage>(request) ? TRUE : FALSE;
+    // One way, unless the owner's queue is filling up: then the server says whether it took it.
+    if (!link->Filling(handle)) return link->Tell<MessageId::PostMessage>(request) ? TRUE : FALSE;
+    uint32_t error = 0;
+    int64_t answer =
+        link->RequestValue<MessageId::PostMessageAnswered>(request, proto::kPostRefused, &error);
+    link->Filled(handle, answer == proto::kPostQueuedFilling || error == ERROR_NOT_ENOUGH_QUOTA);
+    if (answer == proto::kPostRefused) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (threadId == static_cast<DWORD>(CurrentThreadId())) {
+        return PostToOwnQueue(nullptr, msg, wParam, lParam);
+    }
+    ThreadLink* link = ThreadLink::Get();
+    if (link == nullptr) return FALSE;
+    auto request = proto::Zeroed<proto::ThreadPost>();
+    request.threadId = static_cast<int32_t>(threadId);
+    request.msg = msg;
+    request.wParam = wParam;
+    request.lParam = lParam;
+    uint32_t error = 0;
+    if (link->RequestValue<MessageId::PostToThread>(request, 0, &error) == 0) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void PostQuitMessage(int exitCode) {

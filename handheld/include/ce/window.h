@@ -251,7 +251,14 @@ UINT RegisterWindowMessageW(LPCWSTR name);
 // Across threads the sender waits, handling messages sent to its own windows meanwhile; a
 // target that is missing or ends before answering gives 0.
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The poster does not wait for the owner (nor, mostly, for the server). A NULL hwnd posts to the
+// calling thread's queue (msg.hwnd NULL). A queue holds at most 10,000 posted messages: past
+// that FALSE with ERROR_NOT_ENOUGH_QUOTA. A window gone: FALSE with ERROR_INVALID_WINDOW_HANDLE
+// as far as the poster can tell; what was posted to it and not yet retrieved is dropped.
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// To the queue of any thread of any device program that has one (that has called a window or
+// message function); another thread id gives FALSE with ERROR_INVALID_THREAD_ID.
+BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // Order: sent messages (handled inside), posted, input, WM_QUIT, WM_PAINT, WM_TIMER.
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);

@@ -8,55 +8,9 @@
 #include <ce/threads.h>
 #include <ce/wstring.h>
 
-#include <sys/wait.h>
-
-#include <unistd.h>
-#include <thread>
-
-#include <functional>
-
 using namespace windowtest;
 
 namespace {
-
-// Runs body in a child process that has left this process's windows and connection behind;
-// the child's exit code is body's result.
-pid_t Child(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        ce::ResetWindowClient();
-        _exit(body());
-    }
-    return pid;
-}
-
-int ExitCode(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status)
-                             : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
-// Waits for the child while still handling the messages it sends: a child may make its own
-// request only after this process got its answer.
-int ExitCodeWhileHandlingSends(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        std::this_thread::yield();
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status)
-                             : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
-HWND AwaitWindow(const WCHAR* className) {
-    for (;;) {
-        if (HWND found = FindWindowW(className, nullptr)) return found;
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    }
-}
 
 class CrossProcess : public WindowTest {};
 

@@ -1,6 +1,13 @@
 // Recording window procedure and window helpers for the window tests.
 #include "window_fixture.h"
 
+#include <ce/handheld.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
 namespace windowtest {
 
 Recorder& Recorded() {
@@ -42,6 +49,48 @@ void Drain() {
         if (msg.message == WM_QUIT) break;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+    }
+}
+
+pid_t Child(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        ce::ResetWindowClient();
+        _exit(body());
+    }
+    return pid;
+}
+
+namespace {
+
+int CodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status)
+                             : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+}  // namespace
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return CodeOf(status);
+}
+
+int ExitCodeWhileHandlingSends(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::yield();
+    }
+    return CodeOf(status);
+}
+
+HWND AwaitWindow(const WCHAR* className) {
+    for (;;) {
+        if (HWND found = FindWindowW(className, nullptr)) return found;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
     }
 }
 

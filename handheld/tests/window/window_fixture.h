@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -62,6 +65,18 @@ HWND MakeWindow(const WCHAR* title, DWORD style = WS_VISIBLE, HWND parent = null
                 const WCHAR* className = u"Rec", int x = 0, int y = 30, int w = 100, int h = 100);
 // Runs every message that is ready without waiting.
 void Drain();
+
+// ---- a second device process (the child of a fork, with its own connection)
+// Runs body in a child process that has left this process's windows and connection behind;
+// the child's exit code is body's result.
+pid_t Child(const std::function<int()>& body);
+// The child's exit code (100 + the signal for one that was killed).
+int ExitCode(pid_t pid);
+// Waits for the child while still handling the messages it sends: a child may make its own
+// request only after this process got its answer.
+int ExitCodeWhileHandlingSends(pid_t pid);
+// The first window of the class, once some process has made one.
+HWND AwaitWindow(const WCHAR* className);
 
 class WindowTest : public ::testing::Test {
   protected:
