@@ -2,6 +2,7 @@
 //   BM_RawRelayRoundTrip   A -> B -> C -> B -> A over SOCK_SEQPACKET (the floor to compare with)
 //   BM_SendMessageRoundTrip  sender process -> device server process -> target process and back
 //   BM_Post10000AndDrain   10,000 posted messages to another process, until it has run them all
+//   BM_Post10000AndDrainInProcess  the same to a window of another thread of this process
 // and, after the runs, the resident size of the idle server with three connected programs.
 #include "server/device_server.h"
 
@@ -84,7 +85,7 @@ void BM_RawRelayRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RawRelayRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true);
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    static long counted = 0;
+    thread_local long counted = 0;
     if (msg == kEcho) return static_cast<LRESULT>(wParam) + 1;
     if (msg == kCount) ++counted;
     if (msg == kDone) {
@@ -94,18 +95,23 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// A device program with one hidden window of the class, running its message loop.
+// One hidden window of the class, and the calling thread's message loop.
+void RunTarget(const WCHAR* className) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = TargetProc;
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    CreateWindowExW(0, className, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+}
+
+// A device program running RunTarget.
 pid_t StartProgram(const WCHAR* className) {
     pid_t pid = fork();
     if (pid == 0) {
         ce::ResetWindowClient();  // the parent's connection stays the parent's
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = TargetProc;
-        wc.lpszClassName = className;
-        RegisterClassW(&wc);
-        CreateWindowExW(0, className, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        RunTarget(className);
         _exit(0);
     }
     g_children.push_back(pid);
@@ -130,14 +136,21 @@ void BM_SendMessageRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SendMessageRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_Post10000AndDrain(benchmark::State& state) {
-    HWND target = AwaitWindow(u"BenchTarget");
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"BenchSender";
-    RegisterClassW(&wc);
-    static HWND sender =
-        CreateWindowExW(0, u"BenchSender", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+// The window the targets answer kDone to (made once, by the benchmark's thread).
+HWND SenderWindow() {
+    static HWND sender = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"BenchSender";
+        RegisterClassW(&wc);
+        return CreateWindowExW(0, u"BenchSender", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                               nullptr);
+    }();
+    return sender;
+}
+
+void PostAndDrain(benchmark::State& state, HWND target) {
+    HWND sender = SenderWindow();
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) PostMessageW(target, kCount, i, 0);
         PostMessageW(target, kDone, reinterpret_cast<WPARAM>(sender), 0);
@@ -147,7 +160,26 @@ void BM_Post10000AndDrain(benchmark::State& state) {
         if (msg.wParam != 10000) state.SkipWithError("messages were lost");
     }
 }
+
+void BM_Post10000AndDrain(benchmark::State& state) {
+    PostAndDrain(state, AwaitWindow(u"BenchTarget"));
+}
 BENCHMARK(BM_Post10000AndDrain)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A thread of this process with a window of the class, running its message loop until WM_QUIT.
+std::thread g_localTarget;
+DWORD g_localTargetId = 0;
+
+void BM_Post10000AndDrainInProcess(benchmark::State& state) {
+    if (!g_localTarget.joinable()) g_localTarget = std::thread([] { RunTarget(u"BenchLocal"); });
+    HWND target = AwaitWindow(u"BenchLocal");
+    g_localTargetId = GetWindowThreadProcessId(target, nullptr);
+    PostAndDrain(state, target);
+}
+BENCHMARK(BM_Post10000AndDrainInProcess)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -188,6 +220,10 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (g_localTarget.joinable()) {
+        PostThreadMessageW(g_localTargetId, WM_QUIT, 0, 0);
+        g_localTarget.join();  // no second thread while the idle programs are forked
+    }
 
     // The idle server with three connected programs (two more than the target).
     StartProgram(u"Idle1");

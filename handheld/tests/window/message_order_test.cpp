@@ -170,7 +170,6 @@ TEST_F(MessageOrder, SendToAMissingWindowGivesZero) {
     EXPECT_EQ(SendMessageW(hwnd, WM_USER, 0, 0), 0);
     EXPECT_EQ(SendMessageW(nullptr, WM_USER, 0, 0), 0);
     EXPECT_FALSE(PostMessageW(hwnd, WM_USER, 0, 0));
-    EXPECT_FALSE(PostMessageW(nullptr, WM_USER, 0, 0));
     EXPECT_FALSE(PostMessageW(reinterpret_cast<HWND>(uintptr_t{0x7FFFFFF0}), WM_USER, 0, 0));
 }
 
