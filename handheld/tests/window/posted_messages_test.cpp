@@ -71,6 +71,10 @@ TEST_F(PostedMessages, PostThreadMessageReachesAThreadOfAnotherProcess) {
     HWND window = AwaitWindow(u"ThreadTarget");
     DWORD threadId = GetWindowThreadProcessId(window, nullptr);
     ASSERT_NE(threadId, 0u);
+    // A pointer reaches no other process.
+    SetLastError(0);
+    EXPECT_FALSE(PostThreadMessageW(threadId, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"text")));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
     EXPECT_TRUE(PostThreadMessageW(threadId, kThreadMessage, 5, 6));
     EXPECT_TRUE(PostMessageW(window, kWindowMessage, 0, 0));
     EXPECT_EQ(ExitCode(child), 0);
