@@ -37,14 +37,22 @@ std::atomic<bool> g_endsWithServer{false};
 // How long a device program's loops have to end after the server went before it is ended.
 constexpr auto kGraceAfterLoss = std::chrono::milliseconds(500);
 
+// Serialises the threads that find the break, so that the log line is written before any
+// thread can see the loss: a loop that ends at once may end the whole program with it.
+std::mutex g_lossMutex;
+
 void Lost(unsigned generation) {
-    if (g_lostGeneration.exchange(generation) == generation || !g_endsWithServer.load()) return;
-    std::string line = ToUtf8(ModulePath()) + ": the device server is gone; the program ends\n";
-    std::fputs(line.c_str(), stderr);
-    std::thread([] {
-        std::this_thread::sleep_for(kGraceAfterLoss);
-        _exit(1);
-    }).detach();
+    std::lock_guard<std::mutex> lock(g_lossMutex);
+    if (g_lostGeneration.load() == generation) return;
+    if (g_endsWithServer.load()) {
+        std::string line = ToUtf8(ModulePath()) + ": the device server is gone; the program ends\n";
+        std::fputs(line.c_str(), stderr);
+        std::thread([] {
+            std::this_thread::sleep_for(kGraceAfterLoss);
+            _exit(1);
+        }).detach();
+    }
+    g_lostGeneration.store(generation);
 }
 
 }  // namespace
