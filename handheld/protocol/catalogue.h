@@ -193,6 +193,16 @@ struct DeliverPost {
     uint32_t unused;
 };
 
+// Server -> client: several posted or input messages for the thread's queue, in order. The
+// server sends this instead of one DeliverPost each when several wait for the same thread, so
+// that a burst of posts costs one write and one read per batch rather than per message.
+constexpr uint32_t kPostBatchCapacity = 64;
+struct PostBatch {
+    uint32_t count;  // 1 .. kPostBatchCapacity; the entries past it are zero
+    uint32_t unused;
+    DeliverPost posts[kPostBatchCapacity];
+};
+
 // Client -> server: a message posted to a thread's queue (hwnd 0 when it arrives there).
 struct ThreadPost {
     int32_t threadId;
@@ -520,7 +530,8 @@ namespace proto {
     X(CarriedAnswer, CarriedReply, ToClient, None, Anyone)        \
     X(PostToThread, ThreadPost, ToServer, Result, Anyone)         \
     X(PostMessageAnswered, SendMessage, ToServer, Result, Anyone) \
-    X(QueueFilling, QueueFilling, ToClient, None, Anyone)
+    X(QueueFilling, QueueFilling, ToClient, None, Anyone)         \
+    X(DeliverPosts, PostBatch, ToClient, None, Anyone)
 
 enum class MessageId : uint32_t {
 #define CE_PROTOCOL_ID(name, payload, way, answer, sender) name,

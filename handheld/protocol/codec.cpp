@@ -45,6 +45,13 @@ bool Check(const CarriedReply& p) {
 bool Check(const DeliverPost& p) {
     return p.kind <= kInput;
 }
+bool Check(const PostBatch& p) {
+    if (p.count == 0 || p.count > kPostBatchCapacity) return false;
+    for (uint32_t i = 0; i < p.count; ++i) {
+        if (!Check(p.posts[i])) return false;
+    }
+    return true;
+}
 bool Check(const SetInputState& p) {
     return p.op <= kReleaseCapture;
 }

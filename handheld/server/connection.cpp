@@ -64,7 +64,22 @@ ssize_t SendOne(int fd, const unsigned char* bytes, size_t size, int attached) {
 
 }  // namespace
 
-bool Connection::Enqueue(const proto::Packet& packet, int ownedFd) {
+bool Connection::HoldPost(const proto::DeliverPost& post) {
+    held_.posts[held_.count++] = post;
+    return held_.count == proto::kPostBatchCapacity;
+}
+
+bool Connection::ReleasePosts() {
+    size_t count = held_.count;
+    if (count == 0) return !broken_;
+    proto::Packet packet = count == 1
+                               ? proto::Pack<proto::MessageId::DeliverPost>(0, held_.posts[0])
+                               : proto::Pack<proto::MessageId::DeliverPosts>(0, held_);
+    held_ = proto::Zeroed<proto::PostBatch>();
+    return Enqueue(packet, -1, count);
+}
+
+bool Connection::Enqueue(const proto::Packet& packet, int ownedFd, size_t messages) {
     auto fail = [&] {
         if (ownedFd >= 0) close(ownedFd);
         broken_ = true;
@@ -83,7 +98,8 @@ bool Connection::Enqueue(const proto::Packet& packet, int ownedFd) {
         if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return fail();
     }
     if (outbox_.size() >= kMaxBacklog) return fail();
-    outbox_.push_back(Outgoing{{packet.bytes, packet.bytes + packet.size}, ownedFd});
+    outbox_.push_back(Outgoing{{packet.bytes, packet.bytes + packet.size}, ownedFd, messages});
+    queuedMessages_ += messages;
     return true;
 }
 
@@ -98,6 +114,7 @@ bool Connection::Flush() {
             break;
         }
         if (frame.fd >= 0) close(frame.fd);
+        queuedMessages_ -= frame.messages;
         outbox_.pop_front();
     }
     return !broken_;

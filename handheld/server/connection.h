@@ -40,11 +40,19 @@ class Connection {
     // Queues a frame with a descriptor attached; the connection keeps its own duplicate of
     // attached until the frame is written.
     bool QueueWithFd(const proto::Packet& packet, int attached);
+    // Holds a posted or input message back, to go out with the others held for this client in
+    // one frame (ReleasePosts). True when the batch is full and must be released now.
+    bool HoldPost(const proto::DeliverPost& post);
+    bool HoldsPosts() const { return held_.count != 0; }
+    // Queues the held messages: one DeliverPost, or one DeliverPosts for several. False when the
+    // client has to be dropped (as Queue).
+    bool ReleasePosts();
     // Writes queued frames; false when the peer is gone.
     bool Flush();
     bool HasBacklog() const { return !outbox_.empty(); }
-    // Frames queued that the client has not taken yet (beyond what its socket holds).
-    size_t Backlog() const { return outbox_.size(); }
+    // Messages held or queued that the client has not taken yet (beyond what its socket holds);
+    // a batch counts as the messages in it.
+    size_t Backlog() const { return queuedMessages_ + held_.count; }
 
   private:
     uint32_t id_;
@@ -57,10 +65,13 @@ class Connection {
     std::u16string program_;
     struct Outgoing {
         std::vector<unsigned char> bytes;
-        int fd = -1;  // owned; attached to the frame
+        int fd = -1;          // owned; attached to the frame
+        size_t messages = 1;  // posted messages in a batch
     };
-    bool Enqueue(const proto::Packet& packet, int ownedFd);
+    bool Enqueue(const proto::Packet& packet, int ownedFd, size_t messages = 1);
     std::deque<Outgoing> outbox_;
+    size_t queuedMessages_ = 0;
+    proto::PostBatch held_{};
 };
 
 }  // namespace handheld

@@ -38,7 +38,8 @@ struct DeviceServer::State final : ServerLoop {
     int wakeFd = -1;
     std::atomic<bool> stopping{false};
     std::map<uint32_t, std::unique_ptr<Connection>> connections;
-    std::set<uint32_t> doomed;  // connections to close after the current frame
+    std::set<uint32_t> doomed;      // connections to close after the current frame
+    std::vector<uint32_t> holding;  // connections holding posts, in the order they began
     uint32_t nextConnection = 1;
 
     ServerParts parts;
@@ -54,6 +55,11 @@ struct DeviceServer::State final : ServerLoop {
     void Deliver(uint32_t id, const proto::Packet& packet) override {
         auto it = connections.find(id);
         if (it == connections.end()) return;
+        if (IsPost(packet)) {
+            Hold(id, *it->second, packet);
+            return;
+        }
+        ReleaseHeldPosts();
         if (!it->second->Queue(packet)) {
             doomed.insert(id);
             return;
@@ -64,11 +70,43 @@ struct DeviceServer::State final : ServerLoop {
     void DeliverWithFd(uint32_t id, const proto::Packet& packet, int fd) override {
         auto it = connections.find(id);
         if (it == connections.end()) return;
+        ReleaseHeldPosts();
         if (!it->second->QueueWithFd(packet, fd)) {
             doomed.insert(id);
         } else if (it->second->HasBacklog()) {
             Watch(*it->second, true);
         }
+    }
+
+    // ---- posts held back to go out in batches
+    // Posts to one connection within a batch of reads go out as one frame. Any other frame to
+    // any connection first releases every held post, so frames reach the sockets in the order
+    // they were routed, as if each post had been written at once.
+    static bool IsPost(const proto::Packet& packet) {
+        proto::FrameHeader header;
+        std::memcpy(&header, packet.bytes, sizeof header);
+        return header.id == static_cast<uint32_t>(proto::MessageId::DeliverPost) &&
+               packet.size == sizeof header + sizeof(proto::DeliverPost);
+    }
+
+    void Hold(uint32_t id, Connection& c, const proto::Packet& packet) {
+        proto::DeliverPost post;
+        std::memcpy(&post, packet.bytes + sizeof(proto::FrameHeader), sizeof post);
+        if (!c.HoldsPosts()) holding.push_back(id);
+        if (c.HoldPost(post)) ReleaseHeldPosts();
+    }
+
+    void ReleaseHeldPosts() {
+        for (uint32_t id : holding) {
+            auto it = connections.find(id);
+            if (it == connections.end()) continue;
+            if (!it->second->ReleasePosts()) {
+                doomed.insert(id);
+            } else if (it->second->HasBacklog()) {
+                Watch(*it->second, true);
+            }
+        }
+        holding.clear();
     }
 
     void DeliverToAll(const proto::Packet& packet) override {
@@ -270,6 +308,7 @@ void DeviceServer::Run() {
             waitUntil(std::min(s.parts.stop.deadline(),
                                DeviceStop::Clock::now() + std::chrono::milliseconds(20)));
         }
+        s.ReleaseHeldPosts();
         int n = epoll_wait(s.epoll, ready, 64, timeout);
         for (int i = 0; i < n; ++i) {
             uint64_t key = ready[i].data.u64;
@@ -296,6 +335,7 @@ void DeviceServer::Run() {
                 }
                 if (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) s.Readable(value);
             }
+            s.ReleaseHeldPosts();
             // Closing a connection can doom others (their answers could not be queued).
             while (!s.doomed.empty()) {
                 uint32_t id = *s.doomed.begin();
@@ -307,6 +347,7 @@ void DeviceServer::Run() {
         s.ComposeIfNeeded();
         ContinueStop(s.parts);
     }
+    s.ReleaseHeldPosts();
     for (auto& [id, c] : s.connections) c->Flush();
     // The device is going away: its programs go with it.
     s.parts.processes.TerminateAll();

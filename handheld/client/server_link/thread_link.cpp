@@ -231,6 +231,20 @@ bool ThreadLink::Pump(int timeoutMs) {
     }
 }
 
+namespace {
+
+void QueuePost(const proto::DeliverPost& post) {
+    MSG msg{};
+    msg.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(post.hwnd));
+    msg.message = post.msg;
+    msg.wParam = static_cast<WPARAM>(post.wParam);
+    msg.lParam = static_cast<LPARAM>(post.lParam);
+    msg.pt = POINT{post.x, post.y};
+    (post.kind == proto::kInput ? t_queue.input : t_queue.posted).push_back(msg);
+}
+
+}  // namespace
+
 void ThreadLink::Process(const proto::Frame& frame) {
     switch (frame.Id()) {
         case proto::MessageId::DeliverSend: {
@@ -256,15 +270,12 @@ void ThreadLink::Process(const proto::Frame& frame) {
             if (send.token != 0) Tell<proto::MessageId::ReplyCarried>(*reply);
             return;
         }
-        case proto::MessageId::DeliverPost: {
-            const auto& post = frame.As<proto::DeliverPost>();
-            MSG msg{};
-            msg.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(post.hwnd));
-            msg.message = post.msg;
-            msg.wParam = static_cast<WPARAM>(post.wParam);
-            msg.lParam = static_cast<LPARAM>(post.lParam);
-            msg.pt = POINT{post.x, post.y};
-            (post.kind == proto::kInput ? t_queue.input : t_queue.posted).push_back(msg);
+        case proto::MessageId::DeliverPost:
+            QueuePost(frame.As<proto::DeliverPost>());
+            return;
+        case proto::MessageId::DeliverPosts: {
+            const auto& batch = frame.As<proto::PostBatch>();
+            for (uint32_t i = 0; i < batch.count; ++i) QueuePost(batch.posts[i]);
             return;
         }
         case proto::MessageId::WindowGone: {

@@ -84,6 +84,12 @@ std::vector<BadFrame> BadFrames() {
     carriedUnknown.carry = proto::kCarryCopyData + 1;
     auto repliedTooMuch = proto::Zeroed<proto::CarriedReply>();
     repliedTooMuch.size = proto::kMaxCarriedBytes + 2;
+    auto noPosts = proto::Zeroed<proto::PostBatch>();
+    auto tooManyPosts = proto::Zeroed<proto::PostBatch>();
+    tooManyPosts.count = proto::kPostBatchCapacity + 1;
+    auto badPostKind = proto::Zeroed<proto::PostBatch>();
+    badPostKind.count = 3;
+    badPostKind.posts[2].kind = proto::kInput + 1;
     return {
         {"empty", {}, DecodeError::kTooShort},
         {"shorter than a header", {1, 0, 0, 0, 0}, DecodeError::kTooShort},
@@ -112,6 +118,11 @@ std::vector<BadFrame> BadFrames() {
         {"carried data of no known kind", Frame(MessageId::SendCarried, carriedUnknown),
          DecodeError::kBadField},
         {"an answer past its field", Frame(MessageId::ReplyCarried, repliedTooMuch),
+         DecodeError::kBadField},
+        {"a batch of no posts", Frame(MessageId::DeliverPosts, noPosts), DecodeError::kBadField},
+        {"a batch past its capacity", Frame(MessageId::DeliverPosts, tooManyPosts),
+         DecodeError::kBadField},
+        {"a batched post of no known kind", Frame(MessageId::DeliverPosts, badPostKind),
          DecodeError::kBadField},
     };
 }

@@ -175,6 +175,46 @@ TEST_F(PostedMessages, APostFollowedByASendArrivesFirst) {
     EXPECT_EQ(ExitCodeWhileHandlingSends(child), 0);
 }
 
+// The server sends a burst of posts for one thread as batches: every post arrives, in the order
+// posted, with its window (or none, for a thread message) and its parameters.
+TEST_F(PostedMessages, ABurstOfPostsFromAnotherProcessArrivesWholeAndInOrder) {
+    HWND first = MakeWindow(u"First", 0);
+    HWND second = MakeWindow(u"Second", 0);
+    DWORD thread = GetWindowThreadProcessId(first, nullptr);
+    constexpr int kPosts = 1000;
+    auto postOf = [&](int i) {
+        HWND hwnd = i % 10 == 9 ? nullptr : (i % 3 == 0 ? second : first);
+        return Seen{hwnd, kWindowMessage, static_cast<WPARAM>(i), static_cast<LPARAM>(-3 * i)};
+    };
+    pid_t child = Child([&] {
+        // Posted from a thread of the child's own: its forked main thread still carries this
+        // thread's cached id, which PostThreadMessageW would take for its own.
+        int failed = 0;
+        std::thread([&] {
+            for (int i = 0; i < kPosts; ++i) {
+                Seen post = postOf(i);
+                BOOL ok = post.hwnd == nullptr
+                              ? PostThreadMessageW(thread, post.msg, post.wParam, post.lParam)
+                              : PostMessageW(post.hwnd, post.msg, post.wParam, post.lParam);
+                failed += ok ? 0 : 1;
+            }
+            // Answered only once this thread has read every post before it.
+            SendMessageW(first, WM_USER, 0, 0);
+        }).join();
+        return failed;
+    });
+    ASSERT_EQ(ExitCodeWhileHandlingSends(child), 0);
+
+    std::vector<Seen> expected;
+    for (int i = 0; i < kPosts; ++i) expected.push_back(postOf(i));
+    std::vector<Seen> retrieved;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, kWindowMessage, kWindowMessage, PM_REMOVE)) {
+        retrieved.push_back(Seen{msg.hwnd, msg.message, msg.wParam, msg.lParam});
+    }
+    EXPECT_EQ(retrieved, expected);
+}
+
 TEST_F(PostedMessages, TheCallingThreadsFullQueueIsReported) {
     HWND mine = MakeWindow(u"Mine", 0);
     for (size_t i = 0; i < kQueueLimit; ++i) {
