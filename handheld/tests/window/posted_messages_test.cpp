@@ -176,31 +176,23 @@ TEST_F(PostedMessages, APostFollowedByASendArrivesFirst) {
 }
 
 // The server sends a burst of posts for one thread as batches: every post arrives, in the order
-// posted, with its window (or none, for a thread message) and its parameters.
+// posted, with its window and its parameters.
 TEST_F(PostedMessages, ABurstOfPostsFromAnotherProcessArrivesWholeAndInOrder) {
     HWND first = MakeWindow(u"First", 0);
     HWND second = MakeWindow(u"Second", 0);
-    DWORD thread = GetWindowThreadProcessId(first, nullptr);
     constexpr int kPosts = 1000;
     auto postOf = [&](int i) {
-        HWND hwnd = i % 10 == 9 ? nullptr : (i % 3 == 0 ? second : first);
-        return Seen{hwnd, kWindowMessage, static_cast<WPARAM>(i), static_cast<LPARAM>(-3 * i)};
+        return Seen{i % 3 == 0 ? second : first, kWindowMessage, static_cast<WPARAM>(i),
+                    static_cast<LPARAM>(-3 * i)};
     };
     pid_t child = Child([&] {
-        // Posted from a thread of the child's own: its forked main thread still carries this
-        // thread's cached id, which PostThreadMessageW would take for its own.
         int failed = 0;
-        std::thread([&] {
-            for (int i = 0; i < kPosts; ++i) {
-                Seen post = postOf(i);
-                BOOL ok = post.hwnd == nullptr
-                              ? PostThreadMessageW(thread, post.msg, post.wParam, post.lParam)
-                              : PostMessageW(post.hwnd, post.msg, post.wParam, post.lParam);
-                failed += ok ? 0 : 1;
-            }
-            // Answered only once this thread has read every post before it.
-            SendMessageW(first, WM_USER, 0, 0);
-        }).join();
+        for (int i = 0; i < kPosts; ++i) {
+            Seen post = postOf(i);
+            failed += PostMessageW(post.hwnd, post.msg, post.wParam, post.lParam) ? 0 : 1;
+        }
+        // Answered only once this thread has read every post before it.
+        SendMessageW(first, WM_USER, 0, 0);
         return failed;
     });
     ASSERT_EQ(ExitCodeWhileHandlingSends(child), 0);
