@@ -58,6 +58,16 @@ class MonitorProgram : public MonitorTest {
         }
         return next == expected.size();
     }
+    // A request sent while the monitor still starts is answered as soon as it waits on the
+    // device: the log would show it among the start-up lines. Tests ask once the watchers run.
+    void WaitForTheWatchers() const {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            if (ReadHostFile(DEBUG_LOG_FILE_MONITOR).find("HWStatusThread call.") !=
+                std::string::npos)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     static bool Contains(const std::vector<std::string>& log, const std::string& line) {
         return std::find(log.begin(), log.end(), line) != log.end();
     }
@@ -76,13 +86,7 @@ TEST_F(MonitorProgram, StartsAnswersOtherProcessesAndEndsWithItsWindow) {
     HWND monitor = WaitForWindow(MONITOR_WND_CLASS, MONITOR_WND_TITLE);
     ASSERT_NE(monitor, nullptr);
     EXPECT_FALSE(IsWindowVisible(monitor));
-    // A request sent while the monitor still starts is answered as soon as it waits on the
-    // device: the log would show it among the start-up lines. Ask once the watchers run.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (ReadHostFile(DEBUG_LOG_FILE_MONITOR).find("HWStatusThread call.") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitForTheWatchers();
     EXPECT_EQ(SendMessageW(monitor, g_Messages.a2dpGet, 0, 0), 0);
     EXPECT_EQ(SendMessageW(monitor, g_Messages.settings, 0, 0), 1);
     EXPECT_EQ(ShellFileBytes().size(), SHELL_DOCUMENT_SIZE);
@@ -119,6 +123,7 @@ TEST_F(MonitorProgram, WithoutThePhoneLineItStillSwitches) {
     const int pid = Start();
     HWND monitor = WaitForWindow(MONITOR_WND_CLASS, MONITOR_WND_TITLE);
     ASSERT_NE(monitor, nullptr);
+    WaitForTheWatchers();
     EXPECT_EQ(SendMessageW(monitor, g_Messages.a2dpSet, 1, 3), 1);
     EXPECT_EQ(Stack().streamingTo, std::optional<uint64_t>(0x00A0C61E2F3B));
     PostMessageW(monitor, WM_CLOSE, 0, 0);
