@@ -33,6 +33,22 @@ std::mutex g_lock;
 std::map<HWND, Box> g_boxes;
 unsigned g_depth = 0;
 
+// The box this thread is creating. Another program can find the new window and ask it while
+// CreateWindowExW still waits on the server; its first message takes this record, so the box
+// never answers as unknown.
+thread_local const Box* t_creating = nullptr;
+
+// The box window that took the record of t_creating (null before its first message).
+thread_local HWND t_created = nullptr;
+
+// Registers the record of a box window; g_lock held. Nothing when it is registered already.
+void AdoptBox(HWND hwnd, const Box& record) {
+    if (g_boxes.count(hwnd) != 0) return;
+    Box& box = g_boxes[hwnd] = record;
+    box.depth = ++g_depth;
+    t_created = hwnd;
+}
+
 UINT QueryMessage() {
     static const UINT message = RegisterWindowMessageW(u"ce.MessageBox.Query");
     return message;
@@ -141,6 +157,11 @@ void Paint(HWND hwnd) {
 namespace ce::controls {
 
 LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (t_creating != nullptr) {
+        std::lock_guard lock(g_lock);
+        AdoptBox(hwnd, *t_creating);
+        t_creating = nullptr;
+    }
     if (msg == QueryMessage() && msg != 0) {
         std::lock_guard lock(g_lock);
         auto it = g_boxes.find(hwnd);
@@ -237,20 +258,27 @@ extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     int height = std::min(profile.screenHeight - 60 * scale, 140 * scale);
     std::u16string captionText = caption != nullptr ? caption : u"Error";
     DWORD exStyle = WS_EX_TOPMOST;
+    Box record;
+    record.owner = owner;
+    record.caption = captionText;
+    record.text = text != nullptr ? text : u"";
+    record.type = type;
+    record.buttons = buttons;
+    t_creating = &record;
+    t_created = nullptr;
     HWND box = CreateWindowExW(
         exStyle, CE_MESSAGEBOX_CLASS, captionText.c_str(), WS_POPUP | WS_BORDER, 10 * scale,
         (profile.screenHeight - height) / 2, width, height, nullptr, nullptr, nullptr, nullptr);
-    if (box == nullptr) return 0;
+    t_creating = nullptr;
     {
         std::lock_guard lock(g_lock);
-        Box& record = g_boxes[box];
-        record.owner = owner;
-        record.caption = captionText;
-        record.text = text != nullptr ? text : u"";
-        record.type = type;
-        record.buttons = buttons;
-        record.depth = ++g_depth;
+        if (box != nullptr) {
+            AdoptBox(box, record);
+        } else if (t_created != nullptr && g_boxes.erase(t_created) != 0) {
+            --g_depth;  // a window that took its record and was gone before creation ended
+        }
     }
+    if (box == nullptr) return 0;
     ShowWindow(box, SW_SHOW);
     SetForegroundWindow(box);
     SetFocus(box);
