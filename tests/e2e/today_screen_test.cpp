@@ -88,7 +88,13 @@ class TodayScreen : public DeviceScenario {
         ASSERT_NO_FATAL_FAILURE(StartMain(grid));
         Tap(CentreX(Cell(grid, kSettingsCell)), CentreY(Cell(grid, kSettingsCell)));
         Tap(CentreX(Cell(grid, cell)), CentreY(Cell(grid, cell)));
-        if (Run({"ps"}).out.find("SVMonitor.exe") == std::string::npos) AnswerMessageBox();
+        if (Run({"ps"}).out.find("SVMonitor.exe") == std::string::npos) {
+            AnswerMessageBox();
+            // The answer is taken at once, the box goes a moment later: a tap before then is
+            // the box's, not the bar's.
+            ASSERT_NO_FATAL_FAILURE(
+                RunOk({"wait", "gone", "ce.MessageBox", "--timeout", kPatience}));
+        }
         TapSoftKey(0);  // back to the top level
     }
 
