@@ -102,6 +102,15 @@ bool AwaitEvents(size_t count) {
                                      [&] { return recorder.events.size() >= count; });
 }
 
+bool AwaitEvent(const Event& wanted) {
+    Recorder& recorder = TheRecorder();
+    std::unique_lock<std::mutex> hold(recorder.lock);
+    return recorder.changed.wait_for(hold, std::chrono::seconds(10), [&] {
+        return std::find(recorder.events.begin(), recorder.events.end(), wanted) !=
+               recorder.events.end();
+    });
+}
+
 Event Ev(DWORD code) {
     return Event{code, {}};
 }

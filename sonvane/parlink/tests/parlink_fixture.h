@@ -84,6 +84,8 @@ void ClearRecordedEvents();
 void DuringEvent(std::function<void(const Event&)> action);
 // Waits (at most a few seconds) until the callback has received count events in all.
 bool AwaitEvents(size_t count);
+// Waits (10 s at most) until an event equal to wanted has been recorded.
+bool AwaitEvent(const Event& wanted);
 
 // An event as a table row: the code and its payload (a caller id gets its terminating zero).
 Event Ev(DWORD code);

@@ -93,8 +93,12 @@ TEST_F(PlatformFaults, AFailedReplyThatNobodyWaitsForBecomesEvent255) {
         ClearRecordedEvents();
         Fail(c.operation);
         EXPECT_EQ((lib.*c.act)(), 0);  // accepted
-        ASSERT_TRUE(AwaitEvents(1));
-        EXPECT_EQ(RecordedEvents(), std::vector<Event>{ReplyFailed(c.kind, kFailed)});
+        ASSERT_TRUE(AwaitEvent(ReplyFailed(c.kind, kFailed)))
+            << ::testing::PrintToString(RecordedEvents());
+        // The ring of the call set up may be delivered after the clear: not what this checks.
+        std::vector<Event> seen = RecordedEvents();
+        std::erase(seen, Ev(NETWORK_EVENT_RING));
+        EXPECT_EQ(seen, std::vector<Event>{ReplyFailed(c.kind, kFailed)});
         EXPECT_TRUE(AwaitLineView(c.after)) << CurrentLineView();
         while (phone_.RemoteHangup() == 0) {  // end what the case set up
         }
