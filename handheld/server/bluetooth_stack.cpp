@@ -39,17 +39,17 @@ bool WellFormedServices(const std::vector<std::u16string>& ids) {
     return true;
 }
 
-BluetoothDevice DeviceOfSpec(const ce::BluetoothDeviceEntry& spec) {
+BluetoothDevice DeviceOfEntry(const ce::BluetoothDeviceEntry& entry) {
     BluetoothDevice device;
-    device.address = spec.address;
-    device.name = spec.name;
-    device.deviceClass = spec.deviceClass;
-    for (const std::u16string& id : spec.services) {
+    device.address = entry.address;
+    device.name = entry.name;
+    device.deviceClass = entry.deviceClass;
+    for (const std::u16string& id : entry.services) {
         device.services.push_back({id, ce::BluetoothServiceName(id), true});
     }
-    device.inRange = spec.inRange;
-    device.authSucceeds = spec.authSucceeds;
-    device.paired = spec.paired;
+    device.inRange = entry.inRange;
+    device.authSucceeds = entry.authSucceeds;
+    device.paired = entry.paired;
     return device;
 }
 
@@ -70,10 +70,10 @@ void BluetoothStack::LoadDevices(const std::vector<ce::BluetoothDeviceEntry>& pr
     };
     // The registry's order is the order of pairing.
     for (const PairedDeviceRecord& record : records) pairingOrder_.push_back(record.address);
-    for (const ce::BluetoothDeviceEntry& spec : profileDevices) {
-        if (devices_.size() == ce::kMaxBluetoothDevices || Find(spec.address) != nullptr) continue;
-        BluetoothDevice device = DeviceOfSpec(spec);
-        if (const PairedDeviceRecord* record = recordOf(spec.address)) {
+    for (const ce::BluetoothDeviceEntry& entry : profileDevices) {
+        if (devices_.size() == ce::kMaxBluetoothDevices || Find(entry.address) != nullptr) continue;
+        BluetoothDevice device = DeviceOfEntry(entry);
+        if (const PairedDeviceRecord* record = recordOf(entry.address)) {
             // Paired before: the registry keeps which services the user disabled since.
             device.paired = true;
             for (BluetoothService& service : device.services) {
@@ -108,15 +108,15 @@ void BluetoothStack::LoadDevices(const std::vector<ce::BluetoothDeviceEntry>& pr
 
 // ---- the test bench -----------------------------------------------------------------------------
 
-uint32_t BluetoothStack::AddDevice(const ce::BluetoothDeviceEntry& spec) {
-    if (Find(spec.address) != nullptr) return ERROR_ALREADY_EXISTS;
-    if ((spec.address & ~BT_ADDR_MASK) != 0 || spec.name.empty() ||
-        ce::ToUtf8(spec.name).size() > ce::kMaxBluetoothNameBytes || spec.deviceClass > 0xFFFFFF ||
-        !WellFormedServices(spec.services)) {
+uint32_t BluetoothStack::AddDevice(const ce::BluetoothDeviceEntry& entry) {
+    if (Find(entry.address) != nullptr) return ERROR_ALREADY_EXISTS;
+    if ((entry.address & ~BT_ADDR_MASK) != 0 || entry.name.empty() ||
+        ce::ToUtf8(entry.name).size() > ce::kMaxBluetoothNameBytes ||
+        entry.deviceClass > 0xFFFFFF || !WellFormedServices(entry.services)) {
         return ERROR_INVALID_PARAMETER;
     }
     if (devices_.size() == ce::kMaxBluetoothDevices) return ERROR_NOT_ENOUGH_MEMORY;
-    BluetoothDevice device = DeviceOfSpec(spec);
+    BluetoothDevice device = DeviceOfEntry(entry);
     Changes changes;
     if (device.paired) {
         LONG written = WriteToRegistry(device);

@@ -64,7 +64,7 @@ class BluetoothStack {
     // ERROR_ALREADY_EXISTS for a known address, ERROR_INVALID_PARAMETER for an address beyond 48
     // bits, an empty name or more than kMaxBluetoothServices services, ERROR_NOT_ENOUGH_MEMORY
     // with kMaxBluetoothDevices around. A device added as paired is written to the registry.
-    uint32_t AddDevice(const ce::BluetoothDeviceEntry& spec);
+    uint32_t AddDevice(const ce::BluetoothDeviceEntry& entry);
     // Pairs (writes the registry): ERROR_NOT_FOUND for an unknown device, ERROR_SERVICE_NOT_ACTIVE
     // with the radio off, ERROR_TIMEOUT when the device is out of range, the registry's error
     // when it cannot be written. Pairing a paired device changes nothing.

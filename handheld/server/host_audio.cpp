@@ -10,7 +10,7 @@ struct HostAudio::Output {
     bool initialised = false;
     bool failed = false;  // the host has no audio: stay silent
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec opened{};
 
     ~Output() {
         if (device != 0) SDL_CloseAudioDevice(device);
@@ -27,8 +27,8 @@ struct HostAudio::Output {
             initialised = true;
         }
         const SDL_AudioFormat sampleFormat = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-        if (device != 0 && spec.freq == static_cast<int>(format.sampleRate) &&
-            spec.format == sampleFormat && spec.channels == format.channels) {
+        if (device != 0 && opened.freq == static_cast<int>(format.sampleRate) &&
+            opened.format == sampleFormat && opened.channels == format.channels) {
             return true;
         }
         if (device != 0) SDL_CloseAudioDevice(device);
@@ -37,8 +37,8 @@ struct HostAudio::Output {
         wanted.format = sampleFormat;
         wanted.channels = static_cast<Uint8>(format.channels);
         wanted.samples = 1024;
-        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec, 0);
-        if (device == 0) spec = {};
+        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &opened, 0);
+        if (device == 0) opened = {};
         return device != 0;
     }
 

@@ -102,12 +102,15 @@ class MonitorScenario : public DeviceScenario {
     }
     void TapItem(int item) { Tap(CentreX(Cell(grid_, item)), CentreY(Cell(grid_, item))); }
 
-    // A paired stereo headset in range, its group open in `main`, and stereo switched on.
-    void SwitchStereoOn() {
+    // A stereo headset added and paired; the menu once the monitor has given it its group.
+    ShellDocument PairStereoHeadset() {
         AddHeadset(kStereo, "Stereo Headset", "hf,a2dp");
         RunOk({"bt", "pair", kStereo});
-        const ShellDocument menu =
-            MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); });
+        return MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); });
+    }
+    // A paired stereo headset in range, its group open in `main`, and stereo switched on.
+    void SwitchStereoOn() {
+        const ShellDocument menu = PairStereoHeadset();
         ASSERT_TRUE(HasDevice(menu, GROUP_STEREO, 1));
         const int stereo = ItemWith(menu, ID_SUBITEM_TOGGLE_A2DP);
         ASSERT_GE(stereo, 0);

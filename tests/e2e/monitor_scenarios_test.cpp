@@ -11,10 +11,7 @@ using namespace e2e;
 TEST_F(MonitorScenario, StereoIsSwitchedOnAndOffFromTheGrid) {
     SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
-    AddHeadset(kStereo, "Stereo Headset", "hf,a2dp");
-    RunOk({"bt", "pair", kStereo});
-    const ShellDocument menu =
-        MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); });
+    const ShellDocument menu = PairStereoHeadset();
     ASSERT_TRUE(HasDevice(menu, GROUP_STEREO, 1)) << "the headset's group never came";
     EXPECT_EQ(menu.groups[kDeviceGroup].icon, 6);  // the in-range picture
     const int stereo = ItemWith(menu, ID_SUBITEM_TOGGLE_A2DP);
@@ -129,10 +126,7 @@ TEST_F(MonitorScenario, TheMenuFollowsPairingAndRange) {
 TEST_F(MonitorScenario, TheTodayRowSwitchesStereo) {
     SKIP_WITHOUT_TELEPHONY_LIBRARY();
     ASSERT_NO_FATAL_FAILURE(StartMonitoredDevice());
-    AddHeadset(kStereo, "Stereo Headset", "hf,a2dp");
-    RunOk({"bt", "pair", kStereo});
-    const ShellDocument menu =
-        MenuWhen([](const ShellDocument& d) { return HasDevice(d, GROUP_STEREO, 1); });
+    const ShellDocument menu = PairStereoHeadset();
     ASSERT_TRUE(HasDevice(menu, GROUP_STEREO, 1));
     const int stereo = ItemWith(menu, ID_SUBITEM_TOGGLE_A2DP);
     ASSERT_GE(stereo, 0);

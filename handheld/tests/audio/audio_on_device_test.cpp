@@ -35,12 +35,12 @@ class AudioOnDevice : public ::testing::Test {
         ASSERT_TRUE(automation_.Connect(device_.root(), error)) << error;
     }
     void AddStereoHeadset(bool paired) {
-        ce::BluetoothDeviceEntry spec;
-        spec.address = kStereo;
-        spec.name = u"Stereo Headset";
-        spec.services = {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId};
-        spec.paired = paired;
-        ASSERT_EQ(handheld::AddStackDevice(automation_, spec), 0u);
+        ce::BluetoothDeviceEntry entry;
+        entry.address = kStereo;
+        entry.name = u"Stereo Headset";
+        entry.services = {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId};
+        entry.paired = paired;
+        ASSERT_EQ(handheld::AddStackDevice(automation_, entry), 0u);
     }
     std::vector<handheld::SoundSummary> Sounds() {
         std::vector<handheld::SoundSummary> sounds;

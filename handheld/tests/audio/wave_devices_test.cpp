@@ -30,12 +30,12 @@ class WaveDevicesTest : public ::testing::Test {
         return caps.szPname;
     }
     void AddStereoHeadset(bool paired) {
-        ce::BluetoothDeviceEntry spec;
-        spec.address = kStereo;
-        spec.name = u"Stereo Headset";
-        spec.services = {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId};
-        spec.paired = paired;
-        ASSERT_EQ(stack_.AddDevice(spec), 0u);
+        ce::BluetoothDeviceEntry entry;
+        entry.address = kStereo;
+        entry.name = u"Stereo Headset";
+        entry.services = {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId};
+        entry.paired = paired;
+        ASSERT_EQ(stack_.AddDevice(entry), 0u);
     }
     void Radio(uint32_t mode) {
         bool changed = false;

@@ -62,28 +62,28 @@ TEST(BluetoothDeviceEntry, ServicesByShortNameOrIdentifier) {
 }
 
 TEST(BluetoothDeviceEntry, ProfileDeviceLines) {
-    ce::BluetoothDeviceEntry spec;
+    ce::BluetoothDeviceEntry entry;
     std::string error;
     ASSERT_TRUE(ce::ParseBluetoothDeviceLine(
-        "00A0C61E2F3B \"Stereo Headset\" class=0x240404 services=hf,a2dp", spec, error))
+        "00A0C61E2F3B \"Stereo Headset\" class=0x240404 services=hf,a2dp", entry, error))
         << error;
-    EXPECT_EQ(spec.address, 0x00A0C61E2F3Bu);
-    EXPECT_EQ(spec.name, u"Stereo Headset");
-    EXPECT_EQ(spec.deviceClass, 0x240404u);
-    EXPECT_EQ(spec.services.size(), 2u);
-    EXPECT_TRUE(spec.inRange);
-    EXPECT_TRUE(spec.authSucceeds);
-    EXPECT_FALSE(spec.paired);
+    EXPECT_EQ(entry.address, 0x00A0C61E2F3Bu);
+    EXPECT_EQ(entry.name, u"Stereo Headset");
+    EXPECT_EQ(entry.deviceClass, 0x240404u);
+    EXPECT_EQ(entry.services.size(), 2u);
+    EXPECT_TRUE(entry.inRange);
+    EXPECT_TRUE(entry.authSucceeds);
+    EXPECT_FALSE(entry.paired);
 
     ASSERT_TRUE(ce::ParseBluetoothDeviceLine("0012A1B2C3D4 CarKit out-of-range auth-fails paired",
-                                             spec, error))
+                                             entry, error))
         << error;
-    EXPECT_EQ(spec.name, u"CarKit");
-    EXPECT_EQ(spec.deviceClass, ce::BluetoothDeviceEntry::kDefaultBluetoothClass);
-    EXPECT_TRUE(spec.services.empty());
-    EXPECT_FALSE(spec.inRange);
-    EXPECT_FALSE(spec.authSucceeds);
-    EXPECT_TRUE(spec.paired);
+    EXPECT_EQ(entry.name, u"CarKit");
+    EXPECT_EQ(entry.deviceClass, ce::BluetoothDeviceEntry::kDefaultBluetoothClass);
+    EXPECT_TRUE(entry.services.empty());
+    EXPECT_FALSE(entry.inRange);
+    EXPECT_FALSE(entry.authSucceeds);
+    EXPECT_TRUE(entry.paired);
 
     const struct {
         const char* line;
@@ -98,7 +98,7 @@ TEST(BluetoothDeviceEntry, ProfileDeviceLines) {
         {"00A0C61E2F3B Headset loud", "unknown device option"},
     };
     for (const auto& b : bad) {
-        EXPECT_FALSE(ce::ParseBluetoothDeviceLine(b.line, spec, error)) << b.line;
+        EXPECT_FALSE(ce::ParseBluetoothDeviceLine(b.line, entry, error)) << b.line;
         EXPECT_NE(error.find(b.error), std::string::npos) << b.line << ": " << error;
     }
 }

@@ -24,14 +24,14 @@ constexpr uint64_t kMono = 0x0012A1B2C3D4;    // hands-free only
 constexpr uint64_t kPhone = 0x001122334455;   // no audio service
 constexpr uint64_t kNobody = 0x0000DEADBEEF;  // never around
 
-ce::BluetoothDeviceEntry Spec(uint64_t address, const char16_t* name,
-                             std::vector<std::u16string> services, bool paired = false) {
-    ce::BluetoothDeviceEntry spec;
-    spec.address = address;
-    spec.name = name;
-    spec.services = std::move(services);
-    spec.paired = paired;
-    return spec;
+ce::BluetoothDeviceEntry EntryOf(uint64_t address, const char16_t* name,
+                                 std::vector<std::u16string> services, bool paired = false) {
+    ce::BluetoothDeviceEntry entry;
+    entry.address = address;
+    entry.name = name;
+    entry.services = std::move(services);
+    entry.paired = paired;
+    return entry;
 }
 
 class StackTest : public ::testing::Test {
@@ -42,11 +42,11 @@ class StackTest : public ::testing::Test {
     }
 
     void AddAround() {
-        ASSERT_EQ(stack_.AddDevice(Spec(kStereo, u"Stereo Headset",
-                                        {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId})),
+        ASSERT_EQ(stack_.AddDevice(EntryOf(kStereo, u"Stereo Headset",
+                                           {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId})),
                   0u);
-        ASSERT_EQ(stack_.AddDevice(Spec(kMono, u"Car Kit", {ce::kHandsfreeServiceId})), 0u);
-        ASSERT_EQ(stack_.AddDevice(Spec(kPhone, u"Phone", {})), 0u);
+        ASSERT_EQ(stack_.AddDevice(EntryOf(kMono, u"Car Kit", {ce::kHandsfreeServiceId})), 0u);
+        ASSERT_EQ(stack_.AddDevice(EntryOf(kPhone, u"Phone", {})), 0u);
     }
     size_t Pulses(const char16_t* event) const {
         return static_cast<size_t>(std::count(pulses_.begin(), pulses_.end(), event));
@@ -92,10 +92,10 @@ HKEY Open(const std::u16string& path) {
 const std::u16string kStereoKey = u"software\\microsoft\\bluetooth\\device\\00A0C61E2F3B";
 
 TEST_F(StackTest, PairingWritesTheDeviceKeyAsTheMonitorReadsIt) {
-    ce::BluetoothDeviceEntry spec =
-        Spec(kStereo, u"Stereo Headset", {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId});
-    ASSERT_TRUE(ce::ParseBluetoothClass("0x240404", spec.deviceClass));
-    ASSERT_EQ(stack_.AddDevice(spec), 0u);
+    ce::BluetoothDeviceEntry entry =
+        EntryOf(kStereo, u"Stereo Headset", {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId});
+    ASSERT_TRUE(ce::ParseBluetoothClass("0x240404", entry.deviceClass));
+    ASSERT_EQ(stack_.AddDevice(entry), 0u);
     EXPECT_EQ(Open(kStereoKey), nullptr) << "an unpaired device has no key";
     ASSERT_EQ(stack_.Pair(kStereo), 0u);
 
@@ -271,7 +271,8 @@ TEST_F(StackTest, StackDeviceOperationsAnswerByRadioRangePairingAndAuthenticatio
     };
     for (const DeviceCase& c : cases) {
         BluetoothStack stack(BTH_CONNECTABLE, faults_, nullptr);
-        ASSERT_EQ(stack.AddDevice(Spec(kStereo, u"Stereo Headset", {ce::kAudioSinkServiceId})), 0u);
+        ASSERT_EQ(stack.AddDevice(EntryOf(kStereo, u"Stereo Headset", {ce::kAudioSinkServiceId})),
+                  0u);
         c.arrange(stack);
         EXPECT_EQ(stack.Authenticate(c.address), c.authenticate) << c.what;
         uint16_t handle = 0;
@@ -286,7 +287,7 @@ TEST_F(StackTest, StackDeviceOperationsAnswerByRadioRangePairingAndAuthenticatio
 }
 
 TEST_F(StackTest, AuthenticationFailsOnlyForADeviceThatRefuses) {
-    ce::BluetoothDeviceEntry refusing = Spec(kMono, u"Old Kit", {ce::kHandsfreeServiceId});
+    ce::BluetoothDeviceEntry refusing = EntryOf(kMono, u"Old Kit", {ce::kHandsfreeServiceId});
     refusing.authSucceeds = false;
     ASSERT_EQ(stack_.AddDevice(refusing), 0u);
     EXPECT_EQ(stack_.Authenticate(kMono), static_cast<uint32_t>(ERROR_NOT_AUTHENTICATED));
@@ -380,26 +381,27 @@ TEST_F(StackTest, HeadsetConnectsOnlyToAPhoneItIsPairedWith) {
 
 TEST_F(StackTest, AddingRefusesDuplicatesBadDevicesAndTooMany) {
     AddAround();
-    EXPECT_EQ(stack_.AddDevice(Spec(kStereo, u"Again", {})),
+    EXPECT_EQ(stack_.AddDevice(EntryOf(kStereo, u"Again", {})),
               static_cast<uint32_t>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(stack_.AddDevice(Spec(0x1000000000000ull, u"Too wide", {})),
+    EXPECT_EQ(stack_.AddDevice(EntryOf(0x1000000000000ull, u"Too wide", {})),
               static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(stack_.AddDevice(Spec(1, u"", {})), static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(stack_.AddDevice(EntryOf(1, u"", {})),
+              static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(
-        stack_.AddDevice(Spec(1, u"Lower-case id", {u"0000111e-0000-1000-8000-00805f9b34fb"})),
+        stack_.AddDevice(EntryOf(1, u"Lower-case id", {u"0000111e-0000-1000-8000-00805f9b34fb"})),
         static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(stack_.AddDevice(Spec(1, u"Bad id", {u"0000111E"})),
+    EXPECT_EQ(stack_.AddDevice(EntryOf(1, u"Bad id", {u"0000111E"})),
               static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
     while (stack_.devices().size() < ce::kMaxBluetoothDevices) {
-        ASSERT_EQ(stack_.AddDevice(Spec(0x100 + stack_.devices().size(), u"Filler", {})), 0u);
+        ASSERT_EQ(stack_.AddDevice(EntryOf(0x100 + stack_.devices().size(), u"Filler", {})), 0u);
     }
-    EXPECT_EQ(stack_.AddDevice(Spec(2, u"One more", {})),
+    EXPECT_EQ(stack_.AddDevice(EntryOf(2, u"One more", {})),
               static_cast<uint32_t>(ERROR_NOT_ENOUGH_MEMORY));
     // Adding a paired device writes its key and pulses the pairing event.
     BluetoothStack other(BTH_CONNECTABLE, faults_,
                          [this](const std::u16string& n) { pulses_.push_back(n); });
     pulses_.clear();
-    ASSERT_EQ(other.AddDevice(Spec(kMono, u"Car Kit", {ce::kHandsfreeServiceId}, true)), 0u);
+    ASSERT_EQ(other.AddDevice(EntryOf(kMono, u"Car Kit", {ce::kHandsfreeServiceId}, true)), 0u);
     EXPECT_EQ(pulses_, std::vector<std::u16string>{BTH_EVENT_PAIRING_CHANGE});
     EXPECT_NE(Open(u"software\\microsoft\\bluetooth\\device\\0012A1B2C3D4"), nullptr);
 }
@@ -427,13 +429,15 @@ TEST_F(StackTest, StartsWithTheProfilesDevicesAndThoseTheRegistryHoldsPaired) {
     // profile does not list.
     {
         BluetoothStack earlier(BTH_CONNECTABLE, faults_, nullptr);
-        ASSERT_EQ(earlier.AddDevice(Spec(kMono, u"Car Kit", {ce::kHandsfreeServiceId}, true)), 0u);
+        ASSERT_EQ(earlier.AddDevice(EntryOf(kMono, u"Car Kit", {ce::kHandsfreeServiceId}, true)),
+                  0u);
         ASSERT_EQ(earlier.DisableService(kMono, ce::kHandsfreeServiceId), 0u);
-        ASSERT_EQ(earlier.AddDevice(Spec(kPhone, u"Old Phone", {}, true)), 0u);
+        ASSERT_EQ(earlier.AddDevice(EntryOf(kPhone, u"Old Phone", {}, true)), 0u);
     }
     const std::vector<ce::BluetoothDeviceEntry> profile = {
-        Spec(kStereo, u"Stereo Headset", {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId}, true),
-        Spec(kMono, u"Car Kit", {ce::kHandsfreeServiceId}),
+        EntryOf(kStereo, u"Stereo Headset", {ce::kHandsfreeServiceId, ce::kAudioSinkServiceId},
+                true),
+        EntryOf(kMono, u"Car Kit", {ce::kHandsfreeServiceId}),
     };
     stack_.LoadDevices(profile);
     EXPECT_TRUE(pulses_.empty());

@@ -55,14 +55,14 @@ class StackDevices : public ::testing::Test {
     }
     void Add(uint64_t address, std::vector<std::u16string> services, bool paired, bool inRange,
              bool authSucceeds = true) {
-        ce::BluetoothDeviceEntry spec;
-        spec.address = address;
-        spec.name = u"Device";
-        spec.services = std::move(services);
-        spec.paired = paired;
-        spec.inRange = inRange;
-        spec.authSucceeds = authSucceeds;
-        ASSERT_EQ(handheld::AddStackDevice(automation_, spec), 0u);
+        ce::BluetoothDeviceEntry entry;
+        entry.address = address;
+        entry.name = u"Device";
+        entry.services = std::move(services);
+        entry.paired = paired;
+        entry.inRange = inRange;
+        entry.authSucceeds = authSucceeds;
+        ASSERT_EQ(handheld::AddStackDevice(automation_, entry), 0u);
     }
     void Radio(DWORD mode) { ASSERT_EQ(BthSetMode(mode), ERROR_SUCCESS); }
     handheld::StackStatus Status() {

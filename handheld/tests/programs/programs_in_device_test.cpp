@@ -98,13 +98,13 @@ class PlatformPrograms : public ::testing::Test {
         handheld::AutomationClient client;
         std::string error;
         ASSERT_TRUE(client.Connect(device_.root(), error)) << error;
-        ce::BluetoothDeviceEntry spec;
-        spec.address = address;
-        spec.name = name;
-        spec.services = {ce::kHandsfreeServiceId};
-        spec.paired = paired;
-        spec.inRange = inRange;
-        ASSERT_EQ(handheld::AddStackDevice(client, spec), 0u);
+        ce::BluetoothDeviceEntry entry;
+        entry.address = address;
+        entry.name = name;
+        entry.services = {ce::kHandsfreeServiceId};
+        entry.paired = paired;
+        entry.inRange = inRange;
+        ASSERT_EQ(handheld::AddStackDevice(client, entry), 0u);
     }
 
     // The page text of the program's window, read again until it is `expected` (it is read

@@ -214,13 +214,13 @@ handheld::AutomationClient& MonitorTest::Automation() {
 
 void MonitorTest::AddHeadset(uint64_t address, const std::u16string& name,
                              const std::vector<std::u16string>& services, bool inRange) {
-    ce::BluetoothDeviceEntry spec;
-    spec.address = address;
-    spec.name = name;
-    spec.services = services;
-    spec.inRange = inRange;
-    spec.paired = true;
-    ASSERT_EQ(handheld::AddStackDevice(Automation(), spec), 0u);
+    ce::BluetoothDeviceEntry entry;
+    entry.address = address;
+    entry.name = name;
+    entry.services = services;
+    entry.inRange = inRange;
+    entry.paired = true;
+    ASSERT_EQ(handheld::AddStackDevice(Automation(), entry), 0u);
 }
 
 handheld::StackStatus MonitorTest::Stack() {
