@@ -81,14 +81,23 @@ TEST_F(RunCommand, StartsTheTodayScreenAndTheMonitorOnlyWhenPresent) {
         if (c.today) PutWaitingProgram(root_ / "fs/Windows/today.exe");
         if (c.monitor) PutWaitingProgram(Installed("SVMonitor.exe"));
 
+        const size_t logged = RunLog().size();
         const Result run = handheldtest::RunHandheld(root_, work_, {"run", "--headless"},
                                                      "HANDHELD_BUILD_DIR=" + noBuild.string());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string ps = Run({"ps"}).out;
+        // Running (ps lists by process id, which says nothing of the order once ids wrap
+        // around), and started in this order (the run's log).
+        const std::string started = RunLog().substr(logged);
         size_t at = 0;
         for (const std::string& program : c.expected) {
-            const size_t found = ps.find("\"program\":\"" + program + "\"", at);
-            EXPECT_NE(found, std::string::npos) << program << " in " << ps;
+            EXPECT_NE(ps.find("\"program\":\"" + program + "\""), std::string::npos)
+                << program << " in " << ps;
+            std::string path = program;  // ps writes JSON: one backslash in the log for two
+            for (size_t b = path.find("\\\\"); b != std::string::npos; b = path.find("\\\\", b + 1))
+                path.erase(b, 1);
+            const size_t found = started.find("started " + path, at);
+            EXPECT_NE(found, std::string::npos) << program << " in " << started;
             if (found != std::string::npos) at = found;
         }
         if (c.expected.empty()) {
